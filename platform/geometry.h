@@ -1,0 +1,50 @@
+// Desktop geometry in physical pixels, shared by every backend and the window operations.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillmar::platform {
+
+struct PhysicalPosition {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const PhysicalPosition&) const = default;
+};
+
+struct PhysicalSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool operator==(const PhysicalSize&) const = default;
+};
+
+struct Rect {
+  PhysicalPosition position;
+  PhysicalSize size;
+  bool operator==(const Rect&) const = default;
+  int64_t left() const { return position.x; }
+  int64_t top() const { return position.y; }
+  int64_t right() const { return int64_t{position.x} + size.width; }
+  int64_t bottom() const { return int64_t{position.y} + size.height; }
+  bool contains(int64_t x, int64_t y) const {
+    return x >= left() && x < right() && y >= top() && y < bottom();
+  }
+};
+
+struct MonitorInfo {
+  std::optional<std::string> name;
+  Rect bounds;
+  Rect work_area;
+  double scale_factor = 1.0;
+  bool operator==(const MonitorInfo&) const = default;
+};
+
+struct CursorPosition {
+  double x = 0;
+  double y = 0;
+};
+
+enum class Theme { Light, Dark };
+
+}  // namespace quillmar::platform

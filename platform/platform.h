@@ -1,0 +1,143 @@
+// What the core needs from a desktop platform. Backends (gtk/, sim/) implement these; the core
+// decides everything else. All methods but EventLoop::post run on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/http.h"
+#include "support/result.h"
+
+namespace quillmar::platform {
+
+class EventLoop {
+ public:
+  virtual ~EventLoop() = default;
+  // Runs `task` on the main thread, after every task posted before it. Safe from any thread.
+  // Answers false, and drops the task, once the loop has ended.
+  virtual bool post(std::function<void()> task) = 0;
+  // Blocks on the main thread until quit(); answers the exit status.
+  virtual int run() = 0;
+  virtual void quit(int status) = 0;
+};
+
+// What the core hands to a new web view: where its traffic goes.
+struct WebViewHandlers {
+  // Custom scheme requests (`shell`, `ipc`), on the main thread. The responder may be kept and
+  // called later on the main thread; dropping it unanswered fails the request.
+  std::function<void(std::string_view scheme, SchemeRequest, SchemeResponder)> on_scheme_request;
+  // A message posted through the page's `ipc.postMessage`, with the posting document's URL.
+  std::function<void(std::string message, std::string document_url)> on_message;
+  // The native window was destroyed (by the user, the page or the core).
+  std::function<void()> on_destroyed;
+  // The user asked to close the window; the core decides (request_close / destroy).
+  std::function<void()> on_close_requested;
+};
+
+struct WindowSpec {
+  std::string label;
+  std::string title;
+  double width = 0;   // logical inner size whenever not full screen
+  double height = 0;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool decorations = true;
+  bool visible = true;
+  bool focus = true;
+  // 32x32 RGBA, rows from the top, not premultiplied; empty for the platform default.
+  std::string_view icon_rgba;
+  uint32_t icon_width = 0;
+  uint32_t icon_height = 0;
+};
+
+struct WebViewSpec {
+  std::string label;
+  std::string url;
+  std::string profile_dir;                   // persistent website data
+  std::string cache_dir;
+  std::vector<std::string> startup_scripts;  // at document start, top frame only, in order
+  std::vector<std::string> languages;
+  std::string trusted_cert_pem;              // trusted for trusted_cert_host only
+  std::string trusted_cert_host;
+};
+
+// A native window with one web view filling it.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+
+  virtual double scale_factor() const = 0;
+  virtual PhysicalPosition inner_position() const = 0;
+  virtual PhysicalPosition outer_position() const = 0;
+  virtual PhysicalSize inner_size() const = 0;
+  virtual PhysicalSize outer_size() const = 0;
+  // The frame without invisible resize borders, when the system can tell.
+  virtual std::optional<Rect> visible_frame_bounds() const = 0;
+  virtual bool is_fullscreen() const = 0;
+  virtual bool is_minimized() const = 0;
+  virtual bool is_maximized() const = 0;
+  virtual bool is_focused() const = 0;
+  virtual bool is_decorated() const = 0;
+  virtual bool is_resizable() const = 0;
+  virtual bool is_maximizable() const = 0;
+  virtual bool is_minimizable() const = 0;
+  virtual bool is_closable() const = 0;
+  virtual bool is_visible() const = 0;
+  virtual bool is_enabled() const = 0;
+  virtual bool is_always_on_top() const = 0;
+  virtual std::string title() const = 0;
+  virtual Theme theme() const = 0;
+
+  virtual void set_fullscreen(bool on) = 0;
+  virtual void set_maximized(bool on) = 0;
+  virtual void set_inner_size(PhysicalSize size) = 0;
+  virtual void set_outer_position(PhysicalPosition position) = 0;
+  // Destroys the native window; on_destroyed follows.
+  virtual void destroy() = 0;
+
+  // The web view inside the window; absent once a page closed it.
+  virtual bool has_webview() const = 0;
+  virtual std::string webview_url() const = 0;
+  // Runs a script in the page; fails when there is no web view.
+  virtual Result<void> evaluate_script(std::string script) = 0;
+  virtual void load_url(const std::string& url) = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual EventLoop& loop() = 0;
+
+  // Whether the web engine can start; checked once at start-up.
+  virtual bool webview_runtime_available() = 0;
+  // Blocks until the user dismisses it.
+  virtual void show_missing_runtime_dialog() = 0;
+
+  virtual Result<std::unique_ptr<Window>> create_window(const WindowSpec& window,
+                                                        const WebViewSpec& webview,
+                                                        WebViewHandlers handlers) = 0;
+
+  // Displays in the system's enumeration order.
+  virtual std::vector<MonitorInfo> monitors() const = 0;
+  virtual std::optional<MonitorInfo> primary_monitor() const = 0;
+  virtual Result<CursorPosition> cursor_position() const = 0;
+
+  // Fills `out` from the operating system's cryptographic source.
+  virtual Result<void> random_bytes(std::span<uint8_t> out) = 0;
+  // The user's data and cache folders (XDG on Linux); empty when unknown.
+  virtual std::string data_home() const = 0;
+  virtual std::string cache_home() const = 0;
+  virtual std::vector<std::string> preferred_languages() const = 0;
+};
+
+}  // namespace quillmar::platform
