@@ -107,16 +107,11 @@ std::optional<std::string> icu_to_ascii(std::string_view domain, bool be_strict)
   return std::nullopt;
 }
 
-// An ASCII domain with no "xn--" label needs no IDNA processing beyond lower-casing.
-bool is_plain_ascii_domain(std::string_view domain) {
+// An ASCII domain needs no IDNA processing beyond lower-casing: browsers accept labels such as
+// "xn--" or undecodable Punycode as they are, so that such hosts stay reachable.
+bool is_ascii(std::string_view domain) {
   for (char c : domain) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  for (std::string_view label : split_on_dot(domain)) {
-    if (label.size() >= 4 && (label[0] == 'x' || label[0] == 'X') &&
-        (label[1] == 'n' || label[1] == 'N') && label[2] == '-' && label[3] == '-') {
-      return false;
-    }
   }
   return true;
 }
@@ -144,7 +139,7 @@ bool is_forbidden_domain_code_point(char c) {
 
 std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
   std::optional<std::string> result;
-  if (!be_strict && is_plain_ascii_domain(domain)) {
+  if (!be_strict && is_ascii(domain)) {
     result.emplace(domain);
     for (char& c : *result) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
