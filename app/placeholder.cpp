@@ -1,2 +1,2 @@
-// Keeps the core library buildable until it has sources of its own.
+// Placeholder so that the core library has a source until the application's own files land.
 namespace quillmar::core_placeholder {}

@@ -1,2 +1,2 @@
-// Keeps the library buildable until the in-memory backend has sources of its own.
+// Placeholder so that the in-memory backend library has a source until its own files land.
 namespace quillmar::sim_placeholder {}
