@@ -5,7 +5,7 @@
 #include "support/url.h"
 #include "support/url_pattern_canonicalize.h"
 #include "support/url_pattern_constructor_string.h"
-#include "support/url_pattern_text.h"
+#include "support/utf8.h"
 
 namespace quillmar {
 
@@ -19,7 +19,7 @@ UrlPatternInit scalar_values(const UrlPatternInit& init) {
   UrlPatternInit out = init;
   for (auto* field : {&out.protocol, &out.username, &out.password, &out.hostname, &out.port,
                       &out.pathname, &out.search, &out.hash, &out.base_url}) {
-    if (*field) *field = url_pattern::to_scalar_value_string(**field);
+    if (*field) *field = to_valid_utf8(**field);
   }
   return out;
 }
@@ -54,11 +54,11 @@ std::optional<std::array<std::string, 8>> init_values(const UrlPatternInit& init
 std::optional<Url> parse_with_base(std::string_view url, std::optional<std::string_view> base) {
   std::optional<Url> base_url;
   if (base) {
-    auto parsed = parse_url(url_pattern::to_scalar_value_string(*base));
+    auto parsed = parse_url(to_valid_utf8(*base));
     if (!parsed) return std::nullopt;
     base_url = std::move(*parsed);
   }
-  auto parsed = parse_url(url_pattern::to_scalar_value_string(url), base_url ? &*base_url : nullptr);
+  auto parsed = parse_url(to_valid_utf8(url), base_url ? &*base_url : nullptr);
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }
@@ -67,12 +67,12 @@ std::optional<Url> parse_with_base(std::string_view url, std::optional<std::stri
 
 Result<UrlPattern> UrlPattern::create(std::string_view input, std::optional<std::string_view> base_url,
                                       UrlPatternOptions options) {
-  auto init = url_pattern::parse_constructor_string(url_pattern::to_scalar_value_string(input));
+  auto init = url_pattern::parse_constructor_string(to_valid_utf8(input));
   if (!init) return init.error();
   if (!base_url && !init->protocol) {
     return make_error("a pattern without a protocol needs a base URL");
   }
-  if (base_url) init->base_url = url_pattern::to_scalar_value_string(*base_url);
+  if (base_url) init->base_url = to_valid_utf8(*base_url);
   auto processed = url_pattern::process_init(*init, InitType::Pattern);
   if (!processed) return processed.error();
   return compile(std::move(*processed), options);
@@ -85,7 +85,7 @@ Result<UrlPattern> UrlPattern::create(const UrlPatternInit& init, UrlPatternOpti
 }
 
 Result<UrlPattern> UrlPattern::create_for_site(std::string_view input) {
-  auto init = url_pattern::parse_constructor_string(url_pattern::to_scalar_value_string(input));
+  auto init = url_pattern::parse_constructor_string(to_valid_utf8(input));
   if (!init) return init.error();
   if (!init->protocol) return make_error("a site pattern must name its protocol");
   if (!init->search || init->search->empty()) init->search = "*";

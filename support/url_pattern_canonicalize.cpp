@@ -2,8 +2,9 @@
 
 #include <array>
 
+#include "support/percent_encoding.h"
 #include "support/url.h"
-#include "support/url_pattern_text.h"
+#include "support/utf8.h"
 
 namespace quillmar::url_pattern {
 
@@ -11,36 +12,13 @@ namespace {
 
 Error invalid(std::string_view component, std::string_view value) {
   constexpr size_t kShown = 64;  // a hostile value may be huge
-  std::string shown = to_scalar_value_string(value.substr(0, kShown));
+  std::string shown = to_valid_utf8(value.substr(0, kShown));
   if (value.size() > kShown) shown += "...";
   return make_error("invalid " + std::string(component) + " \"" + shown + "\"");
 }
 
 // A URL to parse pieces into, so that they get a special scheme's rules.
 Result<Url> dummy_url() { return parse_url("https://dummy.invalid/"); }
-
-bool in_userinfo_set(unsigned char c) {
-  if (c < 0x20 || c > 0x7E) return true;
-  return std::string_view(" \"#<>?`{}/:;=@[\\]^|").find(static_cast<char>(c)) !=
-         std::string_view::npos;
-}
-
-// What the URL's username and password setters store.
-std::string percent_encode_userinfo(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : value) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (in_userinfo_set(c)) {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    } else {
-      out.push_back(ch);
-    }
-  }
-  return out;
-}
 
 bool is_ascii_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
@@ -71,11 +49,11 @@ Result<std::string> canonicalize_protocol(std::string_view value) {
 }
 
 Result<std::string> canonicalize_username(std::string_view value) {
-  return percent_encode_userinfo(value);
+  return percent_encode(value, PercentEncodeSet::Userinfo);
 }
 
 Result<std::string> canonicalize_password(std::string_view value) {
-  return percent_encode_userinfo(value);
+  return percent_encode(value, PercentEncodeSet::Userinfo);
 }
 
 Result<std::string> canonicalize_hostname(std::string_view value,
@@ -110,11 +88,11 @@ Result<std::string> canonicalize_port(std::string_view value,
   if (first == value.size() || value[first] < '0' || value[first] > '9') {
     return invalid("port", value);
   }
-  auto url = dummy_url();
-  if (!url) return url.error();
-  if (protocol) url->scheme = std::string(*protocol);
-  if (!basic_url_parse(value, nullptr, *url, Url::State::Port)) return invalid("port", value);
-  return url->port ? std::to_string(*url->port) : std::string();
+  // No scheme unless given: a pattern's "443" stays "443" whatever its protocol turns out to be.
+  Url url;
+  if (protocol) url.scheme = std::string(*protocol);
+  if (!basic_url_parse(value, nullptr, url, Url::State::Port)) return invalid("port", value);
+  return url.port ? std::to_string(*url.port) : std::string();
 }
 
 Result<std::string> canonicalize_pathname(std::string_view value) {

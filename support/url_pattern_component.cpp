@@ -104,6 +104,10 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
   component.group_names_ = std::move(regexp->group_names);
   for (const Part& part : *parts) {
     if (part.type == PartType::Regexp) component.has_regexp_groups_ = true;
+    if (part.type != PartType::FixedText) {
+      component.empty_means_unset_.push_back(part.modifier == PartModifier::Optional &&
+                                             part.prefix.empty() && part.suffix.empty());
+    }
   }
   return component;
 }
@@ -127,7 +131,9 @@ std::optional<UrlPatternComponentResult> Component::exec(std::string_view input)
   for (size_t i = 0; i < group_names_.size() && i + 1 < matches.size(); ++i) {
     const re2::StringPiece& m = matches[i + 1];
     std::optional<std::string> value;
-    if (m.data() != nullptr) value = std::string(m.data(), m.size());
+    if (m.data() != nullptr && !(m.empty() && empty_means_unset_[i])) {
+      value = std::string(m.data(), m.size());
+    }
     result.groups.emplace_back(group_names_[i], std::move(value));
   }
   return result;

@@ -50,6 +50,10 @@ class Component {
   std::string pattern_string_;
   std::shared_ptr<const re2::RE2> regexp_;  // shared: compiled once, read-only afterwards
   std::vector<std::string> group_names_;
+  // Per group: whether it is a bare optional group, "(...)?". A page's regexps never let an
+  // optional group match the empty string (the repetition stops instead, leaving the group
+  // unset); RE2 reports "" there, which exec() turns back into unset.
+  std::vector<bool> empty_means_unset_;
   bool has_regexp_groups_ = false;
 };
 

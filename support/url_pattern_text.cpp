@@ -85,18 +85,6 @@ std::string encode_utf8(std::u32string_view input) {
   return out;
 }
 
-std::string to_scalar_value_string(std::string_view input) {
-  // Fast path: most text is ASCII or already valid.
-  size_t i = 0;
-  while (i < input.size()) {
-    const size_t start = i;
-    if (decode_one(input, i) == kReplacement && !(i - start == 3 && input.substr(start, 3) == "\xEF\xBF\xBD")) {
-      return encode_utf8(decode_utf8(input));
-    }
-  }
-  return std::string(input);
-}
-
 bool is_valid_name_code_point(char32_t cp, bool first) {
   if (cp == U'$' || cp == U'_') return true;
   if (cp < 0x80) {

@@ -11,8 +11,6 @@ namespace quillmar::url_pattern {
 std::u32string decode_utf8(std::string_view input);
 void append_utf8(std::string& out, char32_t code_point);
 std::string encode_utf8(std::u32string_view input);
-// The same text with invalid UTF-8 replaced, so that every later step sees scalar values.
-std::string to_scalar_value_string(std::string_view input);
 
 // Whether a code point may start (first) or continue a group name: identifier characters, "$"
 // and "_", plus ZWNJ and ZWJ after the first.
