@@ -13,6 +13,7 @@ class Tokenizer {
   Tokenizer(std::u32string_view input, TokenizePolicy policy) : input_(input), policy_(policy) {}
 
   Result<std::vector<Token>> run() {
+    tokens_.reserve(input_.size() + 1);
     while (index_ < input_.size()) {
       seek_and_get_next_code_point(index_);
       if (!step()) return make_error(std::move(error_));
