@@ -193,7 +193,7 @@ TEST(UrlPattern, HostilePatternsAreAnswered) {
   std::string deep_non_capturing = "/(";
   for (int i = 0; i < 5'000; ++i) deep_non_capturing += "(?:";
   deep_non_capturing += "a" + std::string(5'001, ')');
-  constexpr size_t kMiB = 1 << 20;
+  // Patterns are program constants, so a large one is 64 KiB; page URLs get a full MiB below.
   constexpr size_t kLarge = 64 * 1024;
   const std::string inputs[] = {
       "https://h/" + many_named,
@@ -203,7 +203,7 @@ TEST(UrlPattern, HostilePatternsAreAnswered) {
       "https://h" + deep_non_capturing,
       "https://h/(" + std::string(5'000, '[') + "a" + std::string(5'000, ']') + ")",
       "https://h/" + std::string(5'000, '{'),
-      "https://h/" + std::string(kMiB, 'a'),
+      "https://h/" + std::string(kLarge, 'a'),
       "https://h/" + std::string(kLarge, ':'),
       std::string(kLarge, '\\'),
       "https://h/\xff\xfe\xc0\x80*(\xe2\x82)",
