@@ -27,7 +27,10 @@ std::string escape_regexp_string(std::string_view input) {
 
 // The regexp source an unnamed ":name" group stands for, as a page's regexp would spell it.
 std::string segment_wildcard_regexp(const PatternOptions& options) {
-  return "[^" + escape_regexp_string(options.delimiter) + "]+?";
+  std::string out = "[^";
+  out += escape_regexp_string(options.delimiter);
+  out += "]+?";
+  return out;
 }
 
 bool starts_with_ascii_digit(std::string_view s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
@@ -233,7 +236,9 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
       if (part.modifier == PartModifier::None) {
         result += escape_pattern_string(part.value);
       } else {
-        result += "{" + escape_pattern_string(part.value) + "}";
+        result += '{';
+        result += escape_pattern_string(part.value);
+        result += '}';
         result += modifier_text(part.modifier);
       }
       continue;
@@ -262,14 +267,18 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
     if (part.type == PartType::Regexp) {
       result += "(" + part.value + ")";
     } else if (part.type == PartType::SegmentWildcard && !custom_name) {
-      result += "(" + segment_wildcard_regexp(options) + ")";
+      result += '(';
+      result += segment_wildcard_regexp(options);
+      result += ')';
     } else if (part.type == PartType::FullWildcard) {
       if (!custom_name && (!previous || previous->type == PartType::FixedText ||
                            previous->modifier != PartModifier::None || needs_grouping ||
                            !part.prefix.empty())) {
         result += "*";
       } else {
-        result += "(" + std::string(kFullWildcardRegexp) + ")";
+        result += '(';
+        result += kFullWildcardRegexp;
+        result += ')';
       }
     }
     if (part.type == PartType::SegmentWildcard && custom_name && !part.suffix.empty() &&
