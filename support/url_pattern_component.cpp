@@ -102,6 +102,10 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
   component.pattern_string_ = generate_pattern_string(*parts, options);
   component.regexp_ = std::move(compiled);
   component.group_names_ = std::move(regexp->group_names);
+  component.is_lone_wildcard_ = parts->size() == 1 &&
+                                (*parts)[0].type == PartType::FullWildcard &&
+                                (*parts)[0].modifier == PartModifier::None &&
+                                (*parts)[0].prefix.empty() && (*parts)[0].suffix.empty();
   for (const Part& part : *parts) {
     if (part.type == PartType::Regexp) component.has_regexp_groups_ = true;
     if (part.type != PartType::FixedText) {
@@ -112,12 +116,31 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
   return component;
 }
 
+namespace {
+
+// Whether UTF-8 text holds "\n", "\r", U+2028 or U+2029, which a page's "." doesn't match.
+bool has_line_terminator(std::string_view text) {
+  for (size_t i = text.find_first_of("\n\r\xE2"); i != std::string_view::npos;
+       i = text.find_first_of("\n\r\xE2", i + 1)) {
+    if (text[i] != '\xE2') return true;
+    if (text.substr(i + 1, 2) == "\x80\xA8" || text.substr(i + 1, 2) == "\x80\xA9") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Component::test(std::string_view input) const {
+  if (is_lone_wildcard_) return !has_line_terminator(input);
   return regexp_->Match(re2::StringPiece(input.data(), input.size()), 0, input.size(),
                         RE2::ANCHOR_BOTH, nullptr, 0);
 }
 
 std::optional<UrlPatternComponentResult> Component::exec(std::string_view input) const {
+  if (is_lone_wildcard_) {
+    if (has_line_terminator(input)) return std::nullopt;
+    return UrlPatternComponentResult{std::string(input), {{group_names_[0], std::string(input)}}};
+  }
   const int groups = regexp_->NumberOfCapturingGroups();
   std::vector<re2::StringPiece> matches(static_cast<size_t>(groups) + 1);
   if (!regexp_->Match(re2::StringPiece(input.data(), input.size()), 0, input.size(),
