@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/native_window.h"
 #include "platform/gtk/scheme_bridge.h"
 
 namespace quillmar::platform::gtk {
@@ -112,7 +112,7 @@ Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& win
                                                            WebViewHandlers handlers) {
   auto context = web_context(webview);
   if (!context) return context.error();
-  auto created = std::make_unique<GtkWindow>(*this, window, std::move(handlers));
+  auto created = std::make_unique<NativeWindow>(*this, window, std::move(handlers));
   if (auto attached = created->attach_webview(*context, webview); !attached) return attached.error();
   return std::unique_ptr<Window>(std::move(created));
 }

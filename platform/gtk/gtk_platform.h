@@ -46,7 +46,7 @@ class GtkPlatform final : public Platform {
   WebKitWebContext* context_ = nullptr;  // one per process, made with the first web view
   // Scheme requests find their window by web view; entries are removed when a web view goes.
   std::map<WebKitWebView*, WebViewHandlers*> routes_;
-  friend class GtkWindow;
+  friend class NativeWindow;
 };
 
 }  // namespace quillmar::platform::gtk

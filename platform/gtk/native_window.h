@@ -13,10 +13,10 @@ namespace quillmar::platform::gtk {
 
 class GtkPlatform;
 
-class GtkWindow final : public Window {
+class NativeWindow final : public Window {
  public:
-  GtkWindow(GtkPlatform& platform, const WindowSpec& spec, WebViewHandlers handlers);
-  ~GtkWindow() override;
+  NativeWindow(GtkPlatform& platform, const WindowSpec& spec, WebViewHandlers handlers);
+  ~NativeWindow() override;
   // Builds the web view inside the window and starts loading its first page.
   Result<void> attach_webview(WebKitWebContext* context, const WebViewSpec& spec);
 

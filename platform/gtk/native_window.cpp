@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/native_window.h"
 
 #include <cmath>
 
@@ -18,7 +18,7 @@ int to_logical(int64_t physical, int scale) {
 
 }  // namespace
 
-GtkWindow::GtkWindow(GtkPlatform& platform, const WindowSpec& spec, WebViewHandlers handlers)
+NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& spec, WebViewHandlers handlers)
     : platform_(platform),
       label_(spec.label),
       handlers_(std::move(handlers)),
@@ -48,7 +48,7 @@ GtkWindow::GtkWindow(GtkPlatform& platform, const WindowSpec& spec, WebViewHandl
   if (spec.fullscreen) gtk_window_fullscreen(win);
 }
 
-GtkWindow::~GtkWindow() {
+NativeWindow::~NativeWindow() {
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_object_unref(content_);
@@ -63,7 +63,7 @@ GtkWindow::~GtkWindow() {
   }
 }
 
-Result<void> GtkWindow::attach_webview(WebKitWebContext* context, const WebViewSpec& spec) {
+Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebViewSpec& spec) {
   content_ = webkit_user_content_manager_new();
   for (const auto& source : spec.startup_scripts) {
     WebKitUserScript* script = webkit_user_script_new(
@@ -119,8 +119,8 @@ Result<void> GtkWindow::attach_webview(WebKitWebContext* context, const WebViewS
   return {};
 }
 
-gboolean GtkWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-  auto* w = static_cast<GtkWindow*>(self);
+gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
   if (w->handlers_.on_close_requested) {
     w->handlers_.on_close_requested();
     return TRUE;  // the core decides whether the window goes
@@ -128,55 +128,55 @@ gboolean GtkWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   return FALSE;
 }
 
-void GtkWindow::on_window_destroy(GtkWidget*, gpointer self) {
-  auto* w = static_cast<GtkWindow*>(self);
+void NativeWindow::on_window_destroy(GtkWidget*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
   g_signal_handlers_disconnect_by_data(w->window_, w);
   w->window_ = nullptr;
   if (w->handlers_.on_destroyed) w->handlers_.on_destroyed();
 }
 
-gboolean GtkWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-  static_cast<GtkWindow*>(self)->state_ = event->new_window_state;
+gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  static_cast<NativeWindow*>(self)->state_ = event->new_window_state;
   return FALSE;
 }
 
-void GtkWindow::on_webview_destroy(GtkWidget*, gpointer self) {
-  auto* w = static_cast<GtkWindow*>(self);
+void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
   w->platform_.routes_.erase(w->webview_);
   g_signal_handlers_disconnect_by_data(w->webview_, w);
   w->webview_ = nullptr;
 }
 
-void GtkWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+void NativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                   gpointer self) {
-  auto* w = static_cast<GtkWindow*>(self);
+  auto* w = static_cast<NativeWindow*>(self);
   if (!w->webview_ || !w->handlers_.on_message) return;
   w->handlers_.on_message(compat::script_message_text(result), w->webview_url());
 }
 
-GdkWindow* GtkWindow::gdk_window() const {
+GdkWindow* NativeWindow::gdk_window() const {
   return window_ ? gtk_widget_get_window(window_) : nullptr;
 }
 
-double GtkWindow::scale_factor() const {
+double NativeWindow::scale_factor() const {
   return window_ ? gtk_widget_get_scale_factor(window_) : 1.0;
 }
 
-PhysicalPosition GtkWindow::inner_position() const {
+PhysicalPosition NativeWindow::inner_position() const {
   int x = 0, y = 0;
   if (GdkWindow* g = gdk_window()) gdk_window_get_origin(g, &x, &y);
   int s = static_cast<int>(scale_factor());
   return {to_physical(x, s), to_physical(y, s)};
 }
 
-PhysicalPosition GtkWindow::outer_position() const {
+PhysicalPosition NativeWindow::outer_position() const {
   GdkRectangle r{};
   if (GdkWindow* g = gdk_window()) gdk_window_get_frame_extents(g, &r);
   int s = static_cast<int>(scale_factor());
   return {to_physical(r.x, s), to_physical(r.y, s)};
 }
 
-PhysicalSize GtkWindow::inner_size() const {
+PhysicalSize NativeWindow::inner_size() const {
   int s = static_cast<int>(scale_factor());
   if (GdkWindow* g = gdk_window()) {
     return {to_physical_size(gdk_window_get_width(g), s), to_physical_size(gdk_window_get_height(g), s)};
@@ -184,34 +184,34 @@ PhysicalSize GtkWindow::inner_size() const {
   return {};
 }
 
-PhysicalSize GtkWindow::outer_size() const {
+PhysicalSize NativeWindow::outer_size() const {
   GdkRectangle r{};
   if (GdkWindow* g = gdk_window()) gdk_window_get_frame_extents(g, &r);
   int s = static_cast<int>(scale_factor());
   return {to_physical_size(r.width, s), to_physical_size(r.height, s)};
 }
 
-std::optional<Rect> GtkWindow::visible_frame_bounds() const {
+std::optional<Rect> NativeWindow::visible_frame_bounds() const {
   // Under X11 the frame extents that the window manager reports are the visible frame.
   if (!is_decorated()) return std::nullopt;
   return Rect{outer_position(), outer_size()};
 }
 
-bool GtkWindow::is_focused() const { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
-bool GtkWindow::is_decorated() const {
+bool NativeWindow::is_focused() const { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
+bool NativeWindow::is_decorated() const {
   return window_ && gtk_window_get_decorated(GTK_WINDOW(window_)) && !is_fullscreen();
 }
-bool GtkWindow::is_resizable() const { return window_ && gtk_window_get_resizable(GTK_WINDOW(window_)); }
-bool GtkWindow::is_closable() const { return window_ && gtk_window_get_deletable(GTK_WINDOW(window_)); }
-bool GtkWindow::is_visible() const { return window_ && gtk_widget_get_visible(window_); }
-bool GtkWindow::is_enabled() const { return window_ && gtk_widget_get_sensitive(window_); }
+bool NativeWindow::is_resizable() const { return window_ && gtk_window_get_resizable(GTK_WINDOW(window_)); }
+bool NativeWindow::is_closable() const { return window_ && gtk_window_get_deletable(GTK_WINDOW(window_)); }
+bool NativeWindow::is_visible() const { return window_ && gtk_widget_get_visible(window_); }
+bool NativeWindow::is_enabled() const { return window_ && gtk_widget_get_sensitive(window_); }
 
-std::string GtkWindow::title() const {
+std::string NativeWindow::title() const {
   const char* t = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
   return t ? t : "";
 }
 
-Theme GtkWindow::theme() const {
+Theme NativeWindow::theme() const {
   GtkSettings* settings = gtk_settings_get_default();
   gboolean prefer_dark = FALSE;
   gchar* name = nullptr;
@@ -221,7 +221,7 @@ Theme GtkWindow::theme() const {
   return dark ? Theme::Dark : Theme::Light;
 }
 
-void GtkWindow::set_fullscreen(bool on) {
+void NativeWindow::set_fullscreen(bool on) {
   if (!window_) return;
   if (on) {
     gtk_window_fullscreen(GTK_WINDOW(window_));
@@ -230,7 +230,7 @@ void GtkWindow::set_fullscreen(bool on) {
   }
 }
 
-void GtkWindow::set_maximized(bool on) {
+void NativeWindow::set_maximized(bool on) {
   if (!window_) return;
   if (on) {
     gtk_window_maximize(GTK_WINDOW(window_));
@@ -239,36 +239,36 @@ void GtkWindow::set_maximized(bool on) {
   }
 }
 
-void GtkWindow::set_inner_size(PhysicalSize size) {
+void NativeWindow::set_inner_size(PhysicalSize size) {
   if (!window_) return;
   int s = static_cast<int>(scale_factor());
   gtk_window_resize(GTK_WINDOW(window_), std::max(1, to_logical(size.width, s)),
                     std::max(1, to_logical(size.height, s)));
 }
 
-void GtkWindow::set_outer_position(PhysicalPosition position) {
+void NativeWindow::set_outer_position(PhysicalPosition position) {
   if (!window_) return;
   int s = static_cast<int>(scale_factor());
   gtk_window_move(GTK_WINDOW(window_), to_logical(position.x, s), to_logical(position.y, s));
 }
 
-void GtkWindow::destroy() {
+void NativeWindow::destroy() {
   if (window_) gtk_widget_destroy(window_);
 }
 
-std::string GtkWindow::webview_url() const {
+std::string NativeWindow::webview_url() const {
   const char* uri = webview_ ? webkit_web_view_get_uri(webview_) : nullptr;
   return uri ? uri : "";
 }
 
-Result<void> GtkWindow::evaluate_script(std::string script) {
+Result<void> NativeWindow::evaluate_script(std::string script) {
   if (!webview_) return make_error("the web view is gone");
   webkit_web_view_evaluate_javascript(webview_, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
   return {};
 }
 
-void GtkWindow::load_url(const std::string& url) {
+void NativeWindow::load_url(const std::string& url) {
   if (webview_) webkit_web_view_load_uri(webview_, url.c_str());
 }
 
