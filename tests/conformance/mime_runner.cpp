@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
       const std::string got = parsed ? parsed->serialize() : "failure";
       const std::string want = output.is_null() ? "failure" : output.get<std::string>();
       tally.check(got == want, "input " + conformance::quoted(input) + ": expected " +
-                                   conformance::quoted(want) + ", got " +
-                                   conformance::quoted(got));
+                                   conformance::quoted(want) + ", got " + conformance::quoted(got));
     }
     return tally.finish(args->minimum);
   });

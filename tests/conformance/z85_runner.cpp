@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
 
       const auto decoded = z85_decode(z85);
       const std::string got_hex = decoded ? to_hex(*decoded) : "error: " + decoded.message();
-      tally.check(got_hex == hex, "decode " + conformance::quoted(z85) + ": expected " + hex +
-                                      ", got " + got_hex);
+      tally.check(got_hex == hex,
+                  "decode " + conformance::quoted(z85) + ": expected " + hex + ", got " + got_hex);
     }
     return tally.finish(args->minimum);
   });
