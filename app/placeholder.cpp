@@ -1,2 +1,0 @@
-// Keeps the core a valid library until its first real source lands.
-namespace quillmar {}
