@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <string>
 
 #include "support/percent_encoding.h"
@@ -312,6 +313,7 @@ class Parser {
   }
 
   Step relative() {
+    if (base_ == nullptr) return Step::Failure;  // reachable only through a misused override
     url_.scheme = base_->scheme;
     if (is_slash_or_special_backslash()) {
       state_ = State::RelativeSlash;
@@ -336,6 +338,7 @@ class Parser {
   }
 
   Step relative_slash() {
+    if (base_ == nullptr) return Step::Failure;
     if (special() && (c_ == '/' || c_ == '\\')) {
       state_ = State::SpecialAuthorityIgnoreSlashes;
     } else if (c_ == '/') {
@@ -678,9 +681,22 @@ std::string serialize_path(const Url& url) {
   return out;
 }
 
+// Joins pieces with one allocation.
+std::string concat(std::initializer_list<std::string_view> pieces) {
+  size_t size = 0;
+  for (std::string_view p : pieces) size += p.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view p : pieces) out += p;
+  return out;
+}
+
 std::string tuple_origin(const Url& url) {
-  std::string out = url.scheme + "://" + url.host.value_or("");
-  if (url.port) out += ":" + std::to_string(*url.port);
+  std::string out = concat({url.scheme, "://", url.host.value_or("")});
+  if (url.port) {
+    out += ':';
+    out += std::to_string(*url.port);
+  }
   return out;
 }
 
@@ -691,23 +707,35 @@ bool Url::is_special() const {
 }
 
 std::string Url::href() const {
-  std::string out = scheme + ":";
+  std::string out = concat({scheme, ":"});
   if (host) {
     out += "//";
     if (!username.empty() || !password.empty()) {
       out += username;
-      if (!password.empty()) out += ":" + password;
+      if (!password.empty()) {
+        out += ':';
+        out += password;
+      }
       out += '@';
     }
     out += *host;
-    if (port) out += ":" + std::to_string(*port);
+    if (port) {
+      out += ':';
+      out += std::to_string(*port);
+    }
   } else if (!has_opaque_path && path.size() > 1 && path[0].empty()) {
     // Keeps a path starting with "//" from reading as an authority when parsed again.
     out += "/.";
   }
   out += serialize_path(*this);
-  if (query) out += "?" + *query;
-  if (fragment) out += "#" + *fragment;
+  if (query) {
+    out += '?';
+    out += *query;
+  }
+  if (fragment) {
+    out += '#';
+    out += *fragment;
+  }
   return out;
 }
 
@@ -726,13 +754,13 @@ std::string Url::origin() const {
 }
 
 std::string Url::protocol() const {
-  return scheme + ":";
+  return concat({scheme, ":"});
 }
 
 std::string Url::host_port() const {
   if (!host) return std::string();
   if (!port) return *host;
-  return *host + ":" + std::to_string(*port);
+  return concat({*host, ":", std::to_string(*port)});
 }
 
 std::string Url::hostname() const {
@@ -749,16 +777,39 @@ std::string Url::pathname() const {
 
 std::string Url::search() const {
   if (!query || query->empty()) return std::string();
-  return "?" + *query;
+  return concat({"?", *query});
 }
 
 std::string Url::hash() const {
   if (!fragment || fragment->empty()) return std::string();
-  return "#" + *fragment;
+  return concat({"#", *fragment});
 }
+
+namespace {
+
+// The states a caller may start from: those the URL setters and URL Pattern use.
+bool is_override_state(Url::State state) {
+  using S = Url::State;
+  switch (state) {
+    case S::SchemeStart:
+    case S::Host:
+    case S::Hostname:
+    case S::Port:
+    case S::PathStart:
+    case S::OpaquePath:
+    case S::Query:
+    case S::Fragment:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 bool basic_url_parse(std::string_view input, const Url* base, Url& url,
                      std::optional<Url::State> state_override) {
+  if (state_override && !is_override_state(*state_override)) return false;
   try {
     Parser parser(preprocess(input, !state_override.has_value()), base, url, state_override);
     return parser.run();

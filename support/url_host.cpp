@@ -458,7 +458,10 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
     if (input.size() < 2 || input.back() != ']') return std::nullopt;
     const std::optional<Ipv6Address> v6 = parse_ipv6(input.substr(1, input.size() - 2));
     if (!v6) return std::nullopt;
-    return "[" + serialize_ipv6(*v6) + "]";
+    std::string host = "[";
+    host += serialize_ipv6(*v6);
+    host += ']';
+    return host;
   }
   if (is_opaque) {
     for (char c : input) {
