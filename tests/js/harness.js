@@ -79,6 +79,7 @@ function renderScripts(options = {}) {
     webviewLabel = 'main',
     pattern = { pattern: 'brownfield' },
     freezePrototype = false,
+    dispatcher = true,
     groupScripts = ['drag_region.js'],
     apiScripts = ['api_global.js']
   } = options
@@ -100,7 +101,7 @@ function renderScripts(options = {}) {
   }
   bundleParts.push(
     fillTemplate(readScript('pattern.js'), { pattern: jsonParseExpression(pattern) }),
-    readScript('ipc_dispatcher.js'),
+    dispatcher ? readScript('ipc_dispatcher.js') : '',
     fillTemplate(readScript('core.js'), {
       os_name: jsonParseExpression(osName),
       protocol_scheme: jsonParseExpression(protocolScheme)
@@ -126,7 +127,9 @@ function okResponse(value) {
 }
 
 // Creates a page with the web view's ipc global and the bridge scripts.
-// `scripts` replaces the rendered list when a test needs another order.
+// `scripts` replaces the rendered list when a test needs another order;
+// `setup(window)` runs before any script; `dispatcher: false` leaves the
+// dispatcher out of the core bundle (calls then wait in the invoke queue).
 function createPage(options = {}) {
   const logs = { warn: [], error: [], jsdomErrors: [] }
   const virtualConsole = new VirtualConsole()
@@ -172,6 +175,9 @@ function createPage(options = {}) {
     }
   }
 
+  if (options.setup) {
+    options.setup(window)
+  }
   window.eval(readScript('ipc_global.js'))
   const scripts = options.scripts || renderScripts(options)
   for (const script of scripts) {
@@ -181,6 +187,28 @@ function createPage(options = {}) {
   page.internals = window.__SHELL_INTERNALS__
   page.postedMessages = () => page.posted.map((text) => JSON.parse(text))
   return page
+}
+
+// Runs `body` as strict-mode page code; answers the name of the error it
+// threw, or null.
+function errorNameOf(page, body) {
+  try {
+    page.window.eval(`(function () { 'use strict'; ${body} })()`)
+    return null
+  } catch (error) {
+    return error.name
+  }
+}
+
+// The bytes of an ArrayBuffer or a view of any realm.
+function bytesOf(data) {
+  if (ArrayBuffer.isView(data)) {
+    return Array.from(new Uint8Array(data.buffer, data.byteOffset, data.byteLength))
+  }
+  if (Object.prototype.toString.call(data) === '[object ArrayBuffer]') {
+    return Array.from(new Uint8Array(data))
+  }
+  throw new Error(`not bytes: ${data}`)
 }
 
 // Resolves once `predicate` holds, polling between macrotasks.
@@ -205,5 +233,7 @@ module.exports = {
   renderScripts,
   createPage,
   okResponse,
+  errorNameOf,
+  bytesOf,
   waitFor
 }
