@@ -115,6 +115,7 @@
           sendIpcMessage(message)
         }
       )
+      .catch((reason) => console.error(reason))
   }
 
   function sendOverMessageChannel(message) {
