@@ -1,7 +1,9 @@
-# quillmar_embed(OUTPUT <file.cpp> NAMESPACE <ns> ENTRIES <symbol> <path> [<symbol> <path> ...])
-# Writes a C++ file holding each file's bytes as a constant std::string_view named <symbol>.
+# quillmar_embed(TARGET <object library> OUTPUT <file.cpp> NAMESPACE <ns>
+#                ENTRIES <symbol> <path> [<symbol> <path> ...])
+# Writes a C++ file holding each file's bytes as a constant std::string_view named <symbol>, in
+# an object library of this folder (generated sources are only seen by targets of their folder).
 function(quillmar_embed)
-  cmake_parse_arguments(E "" "OUTPUT;NAMESPACE" "ENTRIES" ${ARGN})
+  cmake_parse_arguments(E "" "TARGET;OUTPUT;NAMESPACE" "ENTRIES" ${ARGN})
   set(deps "")
   set(args "")
   list(LENGTH E_ENTRIES n)
@@ -19,4 +21,5 @@ function(quillmar_embed)
             -P ${CMAKE_SOURCE_DIR}/cmake/embed_files.cmake
     DEPENDS ${deps} ${CMAKE_SOURCE_DIR}/cmake/embed_files.cmake
     VERBATIM)
+  add_library(${E_TARGET} OBJECT ${E_OUTPUT})
 endfunction()

@@ -1,0 +1,148 @@
+#include "app/application.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/build_settings.h"
+
+namespace quillmar {
+
+Application::Application(platform::Platform& platform, ApplicationContext context, Builder builder)
+    : platform_(platform),
+      context_(std::move(context)),
+      invoke_key_(std::move(builder.invoke_key)),
+      groups_(std::move(builder.plugins)),
+      command_handler_(std::move(builder.command_handler)) {}
+
+Application::~Application() = default;
+
+Result<void> Application::setup() {
+  for (const auto& config : context_.config.windows) {
+    if (!config.create) continue;
+    if (auto created = create_window(config); !created) return created;
+  }
+  return {};
+}
+
+std::string Application::profile_dir() const {
+  std::string base = platform_.data_home();
+  return base.empty() ? std::string() : base + "/" + context_.config.identifier;
+}
+
+std::string Application::cache_dir() const {
+  std::string base = platform_.cache_home();
+  return base.empty() ? std::string() : base + "/" + context_.config.identifier;
+}
+
+Result<void> Application::create_window(const WindowConfig& config) {
+  if (windows_.contains(config.label)) {
+    return make_error("a window with label `" + config.label + "` already exists");
+  }
+  if (!platform_.webview_runtime_available()) {
+    platform_.show_missing_runtime_dialog();
+    return make_error("runtime error: Could not find the webview runtime, make sure it is installed");
+  }
+
+  platform::WebViewSpec webview;
+  webview.label = config.label;
+  webview.url = config.url;
+  webview.profile_dir = profile_dir();
+  webview.cache_dir = cache_dir();
+  webview.languages = platform_.preferred_languages();
+  if (!build_settings::trusted_cert_pem.empty()) {
+    // Trusted for the game's host only (a local game server in development builds).
+    std::string_view host = build_settings::game_host;
+    webview.trusted_cert_pem = build_settings::trusted_cert_pem;
+    webview.trusted_cert_host = std::string(host.substr(0, host.rfind(':')));
+  }
+  if (!webview.profile_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(webview.profile_dir, ec);
+    if (ec) return make_error("failed to create webview: " + webview.profile_dir + ": " + ec.message());
+  }
+
+  platform::WindowSpec window;
+  window.label = config.label;
+  window.title = config.title;
+  window.width = config.width;
+  window.height = config.height;
+  window.fullscreen = config.fullscreen;
+  window.resizable = config.resizable;
+  window.maximizable = config.maximizable;
+  window.minimizable = config.minimizable;
+  window.closable = config.closable;
+  window.decorations = config.decorations;
+  window.visible = config.visible;
+  window.focus = config.focus;
+  window.icon_rgba = context_.default_window_icon.rgba;
+  window.icon_width = context_.default_window_icon.width;
+  window.icon_height = context_.default_window_icon.height;
+
+  auto entry = std::make_shared<WindowEntry>();
+  entry->label = config.label;
+  entry->webview_label = config.label;
+  std::weak_ptr<WindowEntry> weak = entry;
+  std::string label = config.label;
+
+  platform::WebViewHandlers handlers;
+  handlers.on_scheme_request = [this, weak](std::string_view scheme, platform::SchemeRequest request,
+                                            platform::SchemeResponder responder) {
+    on_scheme_request(weak, scheme, std::move(request), std::move(responder));
+  };
+  handlers.on_message = [this, weak](std::string message, std::string url) {
+    on_message(weak, std::move(message), std::move(url));
+  };
+  handlers.on_destroyed = [this, label] { on_window_destroyed(label); };
+  handlers.on_close_requested = [weak] {
+    if (auto e = weak.lock(); e && e->native) e->native->destroy();
+  };
+
+  auto native = platform_.create_window(window, webview, std::move(handlers));
+  if (!native) return native.error();
+  entry->native = std::move(*native);
+  windows_.emplace(config.label, std::move(entry));
+  return {};
+}
+
+std::shared_ptr<WindowEntry> Application::window(std::string_view label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> Application::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, entry] : windows_) labels.push_back(label);
+  return labels;
+}
+
+void Application::on_window_destroyed(const std::string& label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  // The native window is being torn down by the platform; release our handle after it returns.
+  auto entry = std::move(it->second);
+  windows_.erase(it);
+  platform_.loop().post([entry = std::move(entry)] {});
+  if (windows_.empty()) platform_.loop().quit(0);
+}
+
+void Application::on_scheme_request(const std::weak_ptr<WindowEntry>& entry, std::string_view scheme,
+                                    platform::SchemeRequest request,
+                                    platform::SchemeResponder responder) {
+  (void)entry;
+  (void)scheme;
+  (void)request;
+  platform::SchemeResponse response;
+  response.status = 500;
+  response.headers.add("Content-Type", "text/plain");
+  response.body = platform::Bytes(std::string("not available"));
+  responder(std::move(response));
+}
+
+void Application::on_message(const std::weak_ptr<WindowEntry>& entry, std::string message,
+                             std::string url) {
+  (void)entry;
+  (void)message;
+  (void)url;
+}
+
+}  // namespace quillmar

@@ -1,0 +1,56 @@
+// The running application: owns the context, the command groups and the windows for the life of
+// the process. Everything here runs on the main thread unless a method says otherwise.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/builder.h"
+#include "app/context.h"
+#include "app/window_entry.h"
+#include "platform/platform.h"
+
+namespace quillmar {
+
+class Application {
+ public:
+  Application(platform::Platform& platform, ApplicationContext context, Builder builder);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Creates every configured window whose `create` flag is set, stopping at the first failure.
+  Result<void> setup();
+
+  platform::Platform& platform() { return platform_; }
+  const ApplicationContext& context() const { return context_; }
+  const std::string& invoke_key() const { return invoke_key_; }
+  const std::vector<std::unique_ptr<CommandGroup>>& groups() const { return groups_; }
+  CommandGroup& command_handler() { return *command_handler_; }
+
+  Result<void> create_window(const WindowConfig& config);
+  std::shared_ptr<WindowEntry> window(std::string_view label) const;
+  std::vector<std::string> window_labels() const;
+
+  // The web view's folders for persistent website data and cache.
+  std::string profile_dir() const;
+  std::string cache_dir() const;
+
+ private:
+  void on_scheme_request(const std::weak_ptr<WindowEntry>& entry, std::string_view scheme,
+                         platform::SchemeRequest request, platform::SchemeResponder responder);
+  void on_message(const std::weak_ptr<WindowEntry>& entry, std::string message, std::string url);
+  void on_window_destroyed(const std::string& label);
+
+  platform::Platform& platform_;
+  ApplicationContext context_;
+  std::string invoke_key_;
+  std::vector<std::unique_ptr<CommandGroup>> groups_;
+  std::unique_ptr<CommandGroup> command_handler_;
+  std::map<std::string, std::shared_ptr<WindowEntry>, std::less<>> windows_;
+};
+
+}  // namespace quillmar

@@ -1,0 +1,108 @@
+#include "app/startup.h"
+
+#include <pthread.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "app/application.h"
+#include "app/builder.h"
+#include "app/builtin_groups.h"
+#include "support/z85.h"
+
+namespace quillmar {
+namespace {
+
+void fatal(std::string_view message) { fmt::print(stderr, "{}\n", message); }
+
+struct ContextJob {
+  const StartupSeams* seams;
+  std::optional<Result<ApplicationContext>> result;
+};
+
+void* construct_context(void* arg) {
+  auto* job = static_cast<ContextJob*>(arg);
+  try {
+    job->result.emplace(job->seams->build_context());
+  } catch (const std::exception& e) {
+    job->result.emplace(make_error(e.what()));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Result<std::string> make_invoke_key(platform::Platform& platform) {
+  std::array<uint8_t, 16> bytes{};
+  if (auto r = platform.random_bytes(bytes); !r) return make_error("failed to draw the invoke key: " + r.message());
+  return z85_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+Result<ApplicationContext> build_context_on_large_stack(const StartupSeams& seams) {
+  ContextJob job{&seams, std::nullopt};
+  int err = 0;
+  pthread_t thread{};
+  if (seams.fail_thread_creation) {
+    err = seams.fail_thread_creation();
+  } else {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    err = pthread_attr_setstacksize(&attr, kContextStackSize);
+    if (err == 0) err = pthread_create(&thread, &attr, construct_context, &job);
+    pthread_attr_destroy(&attr);
+  }
+  if (err != 0) {
+    return make_error(fmt::format("unable to create thread with 8MiB stack: {} (os error {})",
+                                  std::strerror(err), err));
+  }
+  // The name tells what the thread is for in a debugger or `top -H` (15 characters at most).
+  pthread_setname_np(thread, "gen-app-context");
+  pthread_join(thread, nullptr);
+  if (!job.result || !*job.result) {
+    std::string why = job.result ? job.result->message() : "no result";
+    return make_error(fmt::format("context construction failed: {}\n"
+                                  "the generated application context failed during its creation",
+                                  why));
+  }
+  return std::move(*job.result);
+}
+
+int run_launcher(platform::Platform& platform, const StartupSeams& seams) {
+  Builder builder;
+  auto key = make_invoke_key(platform);
+  if (!key) {
+    fatal(key.message());
+    return kFatalExitStatus;
+  }
+  builder.invoke_key = std::move(*key);
+  builder.add_plugin(make_opener_plugin());
+  builder.command_handler = make_app_command_handler();
+
+  auto context = build_context_on_large_stack(seams);
+  if (!context) {
+    fatal(context.message());
+    return kFatalExitStatus;
+  }
+
+  Application app(platform, std::move(*context), std::move(builder));
+  int status = 0;
+  bool posted = platform.loop().post([&] {
+    if (auto ok = app.setup(); !ok) {
+      fatal("Failed to setup app: " + ok.message());
+      platform.loop().quit(kFatalExitStatus);
+    }
+  });
+  if (!posted) {
+    fatal("error while running the application: the event loop is not running");
+    return kFatalExitStatus;
+  }
+  status = platform.loop().run();
+  return status;
+}
+
+}  // namespace quillmar

@@ -1,0 +1,31 @@
+// The launcher's entry: assemble the application, build the context on its own thread, run.
+#pragma once
+
+#include <functional>
+
+#include "app/context.h"
+#include "platform/platform.h"
+
+namespace quillmar {
+
+inline constexpr int kFatalExitStatus = 101;
+inline constexpr size_t kContextStackSize = 8 * 1024 * 1024;
+
+// Seams through which tests provoke the failures that cannot be provoked for real.
+struct StartupSeams {
+  std::function<Result<ApplicationContext>()> build_context = quillmar::build_context;
+  // Replaces the thread's creation; answers the system's error number (0 for success).
+  std::function<int()> fail_thread_creation;
+};
+
+// Runs the launcher on `platform` until the last window is gone; answers the exit status:
+// 0, or 101 after a fatal failure (its message on standard error).
+int run_launcher(platform::Platform& platform, const StartupSeams& seams = {});
+
+// Draws the per-process invoke key: 16 random bytes, Z85-encoded to 20 characters.
+Result<std::string> make_invoke_key(platform::Platform& platform);
+
+// Builds the context on a thread with an 8 MiB stack and joins it at once.
+Result<ApplicationContext> build_context_on_large_stack(const StartupSeams& seams);
+
+}  // namespace quillmar

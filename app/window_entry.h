@@ -1,0 +1,18 @@
+// A window the application owns. Work that outlives a call holds a weak_ptr to it, never a
+// raw pointer: the window may be gone by the time the work comes back to the main thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace quillmar {
+
+struct WindowEntry {
+  std::string label;          // the window's label
+  std::string webview_label;  // its one web view's label (the same here)
+  std::unique_ptr<platform::Window> native;
+};
+
+}  // namespace quillmar

@@ -1,0 +1,169 @@
+#include "platform/gtk/gtk_platform.h"
+
+#include "platform/gtk/native_window.h"
+#include "platform/gtk/scheme_bridge.h"
+#include "platform/os_random.h"
+
+namespace quillmar::platform::gtk {
+namespace {
+
+MonitorInfo monitor_info(GdkMonitor* monitor) {
+  int s = gdk_monitor_get_scale_factor(monitor);
+  GdkRectangle g{}, w{};
+  gdk_monitor_get_geometry(monitor, &g);
+  gdk_monitor_get_workarea(monitor, &w);
+  auto rect = [s](const GdkRectangle& r) {
+    return Rect{{r.x * s, r.y * s},
+                {static_cast<uint32_t>(std::max(0, r.width * s)), static_cast<uint32_t>(std::max(0, r.height * s))}};
+  };
+  MonitorInfo info;
+  if (const char* model = gdk_monitor_get_model(monitor)) info.name = model;
+  info.bounds = rect(g);
+  info.work_area = rect(w);
+  info.scale_factor = s;
+  return info;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<GtkPlatform>> GtkPlatform::create() {
+  if (!gtk_init_check(nullptr, nullptr)) return make_error("failed to open a display");
+  return std::make_unique<GtkPlatform>(Token{});
+}
+
+GtkPlatform::~GtkPlatform() {
+  if (context_) g_object_unref(context_);
+}
+
+bool GtkPlatform::webview_runtime_available() {
+  // The engine starts its web process from this file; without it no page can load.
+  static const bool available = g_file_test(QUILLMAR_WEBKIT_WEB_PROCESS, G_FILE_TEST_IS_EXECUTABLE);
+  return available;
+}
+
+void GtkPlatform::show_missing_runtime_dialog() {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
+                                             "Could not find the WebKitGTK web engine.");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Error");
+  gtk_message_dialog_format_secondary_markup(
+      GTK_MESSAGE_DIALOG(dialog),
+      "Make sure it is installed or download it from "
+      "<a href=\"https://webkitgtk.org/\">https://webkitgtk.org/</a>\n\n"
+      "You may have it installed on another user account, but it is not available for this one.");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+Result<WebKitWebContext*> GtkPlatform::web_context(const WebViewSpec& spec) {
+  if (context_) return context_;
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", spec.profile_dir.empty() ? nullptr : spec.profile_dir.c_str(),
+      "base-cache-directory", spec.cache_dir.empty() ? nullptr : spec.cache_dir.c_str(), nullptr);
+  webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+  context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  if (!spec.trusted_cert_pem.empty()) {
+    GError* error = nullptr;
+    GTlsCertificate* cert = g_tls_certificate_new_from_pem(spec.trusted_cert_pem.c_str(), -1, &error);
+    if (!cert) {
+      std::string why = error ? error->message : "unknown error";
+      g_clear_error(&error);
+      return make_error("failed to create webview: the trusted certificate does not parse: " + why);
+    }
+    webkit_web_context_allow_tls_certificate_for_host(context_, cert, spec.trusted_cert_host.c_str());
+    g_object_unref(cert);
+  }
+
+  std::vector<const char*> languages;
+  for (const auto& l : spec.languages) languages.push_back(l.c_str());
+  languages.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context_, languages.data());
+
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  for (const char* scheme : {"shell", "ipc"}) {
+    webkit_web_context_register_uri_scheme(context_, scheme, on_scheme_request, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+  return context_;
+}
+
+void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+  auto* platform = static_cast<GtkPlatform*>(self);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  auto route = platform->routes_.find(view);
+  if (route == platform->routes_.end() || !route->second->on_scheme_request) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler for this web view");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  std::string scheme = webkit_uri_scheme_request_get_scheme(request);
+  route->second->on_scheme_request(scheme, read_scheme_request(request), make_scheme_responder(request));
+}
+
+Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& window,
+                                                           const WebViewSpec& webview,
+                                                           WebViewHandlers handlers) {
+  auto context = web_context(webview);
+  if (!context) return context.error();
+  auto created = std::make_unique<NativeWindow>(*this, window, std::move(handlers));
+  if (auto attached = created->attach_webview(*context, webview); !attached) return attached.error();
+  return std::unique_ptr<Window>(std::move(created));
+}
+
+std::vector<MonitorInfo> GtkPlatform::monitors() const {
+  std::vector<MonitorInfo> out;
+  GdkDisplay* display = gdk_display_get_default();
+  int n = display ? gdk_display_get_n_monitors(display) : 0;
+  for (int i = 0; i < n; ++i) out.push_back(monitor_info(gdk_display_get_monitor(display, i)));
+  return out;
+}
+
+std::optional<MonitorInfo> GtkPlatform::primary_monitor() const {
+  // The primary display is the one holding the desktop origin.
+  for (const auto& m : monitors()) {
+    if (m.bounds.contains(0, 0)) return m;
+  }
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* primary = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (primary) return monitor_info(primary);
+  return std::nullopt;
+}
+
+Result<CursorPosition> GtkPlatform::cursor_position() const {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return make_error("failed to get cursor position");
+  int x = 0, y = 0;
+  GdkScreen* screen = nullptr;
+  gdk_device_get_position(pointer, &screen, &x, &y);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  double s = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+  return CursorPosition{x * s, y * s};
+}
+
+Result<void> GtkPlatform::random_bytes(std::span<uint8_t> out) { return os_random_bytes(out); }
+
+std::string GtkPlatform::data_home() const { return g_get_user_data_dir(); }
+std::string GtkPlatform::cache_home() const { return g_get_user_cache_dir(); }
+
+std::vector<std::string> GtkPlatform::preferred_languages() const {
+  // "en_US.UTF-8" becomes "en-US"; "C" and "POSIX" say nothing about the user.
+  std::vector<std::string> out;
+  for (const gchar* const* l = g_get_language_names(); *l; ++l) {
+    std::string name = *l;
+    if (name == "C" || name == "POSIX" || name.find('.') != std::string::npos ||
+        name.find('@') != std::string::npos) {
+      continue;
+    }
+    for (char& c : name) c = c == '_' ? '-' : c;
+    out.push_back(name);
+  }
+  if (out.empty()) out.push_back("en-US");
+  return out;
+}
+
+}  // namespace quillmar::platform::gtk

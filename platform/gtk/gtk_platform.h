@@ -1,0 +1,52 @@
+// GTK 3 + WebKitGTK 4.1 platform: one shared web context, windows each holding one web view.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/gtk/gtk_event_loop.h"
+#include "platform/platform.h"
+
+namespace quillmar::platform::gtk {
+
+class GtkPlatform final : public Platform {
+ public:
+  // Fails when no display can be opened.
+  static Result<std::unique_ptr<GtkPlatform>> create();
+  ~GtkPlatform() override;
+
+  EventLoop& loop() override { return loop_; }
+  bool webview_runtime_available() override;
+  void show_missing_runtime_dialog() override;
+  Result<std::unique_ptr<Window>> create_window(const WindowSpec& window, const WebViewSpec& webview,
+                                                WebViewHandlers handlers) override;
+  std::vector<MonitorInfo> monitors() const override;
+  std::optional<MonitorInfo> primary_monitor() const override;
+  Result<CursorPosition> cursor_position() const override;
+  Result<void> random_bytes(std::span<uint8_t> out) override;
+  std::string data_home() const override;
+  std::string cache_home() const override;
+  std::vector<std::string> preferred_languages() const override;
+
+ private:
+  struct Token {};
+
+ public:
+  explicit GtkPlatform(Token) {}
+
+ private:
+  Result<WebKitWebContext*> web_context(const WebViewSpec& spec);
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+
+  GtkEventLoop loop_;
+  WebKitWebContext* context_ = nullptr;  // one per process, made with the first web view
+  // Scheme requests find their window by web view; entries are removed when a web view goes.
+  std::map<WebKitWebView*, WebViewHandlers*> routes_;
+  friend class NativeWindow;
+};
+
+}  // namespace quillmar::platform::gtk

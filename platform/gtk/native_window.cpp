@@ -1,0 +1,275 @@
+#include "platform/gtk/native_window.h"
+
+#include <cmath>
+
+#include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/webkit_compat.h"
+
+namespace quillmar::platform::gtk {
+namespace {
+
+int32_t to_physical(int logical, int scale) { return static_cast<int32_t>(int64_t{logical} * scale); }
+uint32_t to_physical_size(int logical, int scale) {
+  return logical <= 0 ? 0u : static_cast<uint32_t>(int64_t{logical} * scale);
+}
+int to_logical(int64_t physical, int scale) {
+  return static_cast<int>(physical / (scale > 0 ? scale : 1));
+}
+
+}  // namespace
+
+NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& spec, WebViewHandlers handlers)
+    : platform_(platform),
+      label_(spec.label),
+      handlers_(std::move(handlers)),
+      maximizable_(spec.maximizable),
+      minimizable_(spec.minimizable) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto* win = GTK_WINDOW(window_);
+  gtk_window_set_title(win, spec.title.c_str());
+  gtk_window_set_default_size(win, static_cast<int>(std::lround(spec.width)),
+                              static_cast<int>(std::lround(spec.height)));
+  gtk_window_set_resizable(win, spec.resizable);
+  gtk_window_set_decorated(win, spec.decorations);
+  gtk_window_set_deletable(win, spec.closable);
+  gtk_window_set_focus_on_map(win, spec.focus);
+  if (!spec.icon_rgba.empty()) {
+    // The pixels are constant data of the executable: referenced, not copied.
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(
+        reinterpret_cast<const guchar*>(spec.icon_rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8,
+        static_cast<int>(spec.icon_width), static_cast<int>(spec.icon_height),
+        static_cast<int>(spec.icon_width * 4), nullptr, nullptr);
+    gtk_window_set_icon(win, icon);
+    g_object_unref(icon);
+  }
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  if (spec.fullscreen) gtk_window_fullscreen(win);
+}
+
+NativeWindow::~NativeWindow() {
+  if (content_) {
+    g_signal_handlers_disconnect_by_data(content_, this);
+    g_object_unref(content_);
+  }
+  if (webview_) {
+    g_signal_handlers_disconnect_by_data(webview_, this);
+    platform_.routes_.erase(webview_);
+  }
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+  }
+}
+
+Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebViewSpec& spec) {
+  content_ = webkit_user_content_manager_new();
+  for (const auto& source : spec.startup_scripts) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+  }
+  if (!webkit_user_content_manager_register_script_message_handler(content_, "ipc")) {
+    return make_error("failed to create webview: cannot register the message handler");
+  }
+  g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
+
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", FALSE, "enable-javascript", TRUE,
+      "javascript-can-open-windows-automatically", FALSE, "enable-back-forward-navigation-gestures",
+      FALSE, nullptr);
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  webview_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                          "user-content-manager", content_, "settings", settings,
+                                          "website-policies", policies, nullptr));
+  g_object_unref(settings);
+  g_object_unref(policies);
+
+  // New windows are refused: the `create` signal answers no web view.
+  g_signal_connect(webview_, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                     return nullptr;
+                   }),
+                   nullptr);
+  // A page's window.close() removes only the web view; the window stays.
+  g_signal_connect(webview_, "close",
+                   G_CALLBACK(+[](WebKitWebView* view, gpointer) { gtk_widget_destroy(GTK_WIDGET(view)); }),
+                   nullptr);
+  // No zoom by keys, wheel or pinch: the engine may change the level; put it back.
+  g_signal_connect(webview_, "notify::zoom-level",
+                   G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
+                     if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+                   }),
+                   nullptr);
+  g_signal_connect(webview_, "scroll-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventScroll* event, gpointer) -> gboolean {
+                     return (event->state & GDK_CONTROL_MASK) ? TRUE : FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(webview_, "destroy", G_CALLBACK(on_webview_destroy), this);
+  platform_.routes_[webview_] = &handlers_;
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));
+  webkit_web_view_load_uri(webview_, spec.url.c_str());
+  gtk_widget_show_all(window_);
+  return {};
+}
+
+gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (w->handlers_.on_close_requested) {
+    w->handlers_.on_close_requested();
+    return TRUE;  // the core decides whether the window goes
+  }
+  return FALSE;
+}
+
+void NativeWindow::on_window_destroy(GtkWidget*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  g_signal_handlers_disconnect_by_data(w->window_, w);
+  w->window_ = nullptr;
+  if (w->handlers_.on_destroyed) w->handlers_.on_destroyed();
+}
+
+gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  static_cast<NativeWindow*>(self)->state_ = event->new_window_state;
+  return FALSE;
+}
+
+void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  w->platform_.routes_.erase(w->webview_);
+  g_signal_handlers_disconnect_by_data(w->webview_, w);
+  w->webview_ = nullptr;
+}
+
+void NativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                  gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (!w->webview_ || !w->handlers_.on_message) return;
+  w->handlers_.on_message(compat::script_message_text(result), w->webview_url());
+}
+
+GdkWindow* NativeWindow::gdk_window() const {
+  return window_ ? gtk_widget_get_window(window_) : nullptr;
+}
+
+double NativeWindow::scale_factor() const {
+  return window_ ? gtk_widget_get_scale_factor(window_) : 1.0;
+}
+
+PhysicalPosition NativeWindow::inner_position() const {
+  int x = 0, y = 0;
+  if (GdkWindow* g = gdk_window()) gdk_window_get_origin(g, &x, &y);
+  int s = static_cast<int>(scale_factor());
+  return {to_physical(x, s), to_physical(y, s)};
+}
+
+PhysicalPosition NativeWindow::outer_position() const {
+  GdkRectangle r{};
+  if (GdkWindow* g = gdk_window()) gdk_window_get_frame_extents(g, &r);
+  int s = static_cast<int>(scale_factor());
+  return {to_physical(r.x, s), to_physical(r.y, s)};
+}
+
+PhysicalSize NativeWindow::inner_size() const {
+  int s = static_cast<int>(scale_factor());
+  if (GdkWindow* g = gdk_window()) {
+    return {to_physical_size(gdk_window_get_width(g), s), to_physical_size(gdk_window_get_height(g), s)};
+  }
+  return {};
+}
+
+PhysicalSize NativeWindow::outer_size() const {
+  GdkRectangle r{};
+  if (GdkWindow* g = gdk_window()) gdk_window_get_frame_extents(g, &r);
+  int s = static_cast<int>(scale_factor());
+  return {to_physical_size(r.width, s), to_physical_size(r.height, s)};
+}
+
+std::optional<Rect> NativeWindow::visible_frame_bounds() const {
+  // Under X11 the frame extents that the window manager reports are the visible frame.
+  if (!is_decorated()) return std::nullopt;
+  return Rect{outer_position(), outer_size()};
+}
+
+bool NativeWindow::is_focused() const { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
+bool NativeWindow::is_decorated() const {
+  return window_ && gtk_window_get_decorated(GTK_WINDOW(window_)) && !is_fullscreen();
+}
+bool NativeWindow::is_resizable() const { return window_ && gtk_window_get_resizable(GTK_WINDOW(window_)); }
+bool NativeWindow::is_closable() const { return window_ && gtk_window_get_deletable(GTK_WINDOW(window_)); }
+bool NativeWindow::is_visible() const { return window_ && gtk_widget_get_visible(window_); }
+bool NativeWindow::is_enabled() const { return window_ && gtk_widget_get_sensitive(window_); }
+
+std::string NativeWindow::title() const {
+  const char* t = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
+  return t ? t : "";
+}
+
+Theme NativeWindow::theme() const {
+  GtkSettings* settings = gtk_settings_get_default();
+  gboolean prefer_dark = FALSE;
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+  bool dark = prefer_dark || (name && g_str_has_suffix(name, "-dark"));
+  g_free(name);
+  return dark ? Theme::Dark : Theme::Light;
+}
+
+void NativeWindow::set_fullscreen(bool on) {
+  if (!window_) return;
+  if (on) {
+    gtk_window_fullscreen(GTK_WINDOW(window_));
+  } else {
+    gtk_window_unfullscreen(GTK_WINDOW(window_));
+  }
+}
+
+void NativeWindow::set_maximized(bool on) {
+  if (!window_) return;
+  if (on) {
+    gtk_window_maximize(GTK_WINDOW(window_));
+  } else {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+  }
+}
+
+void NativeWindow::set_inner_size(PhysicalSize size) {
+  if (!window_) return;
+  int s = static_cast<int>(scale_factor());
+  gtk_window_resize(GTK_WINDOW(window_), std::max(1, to_logical(size.width, s)),
+                    std::max(1, to_logical(size.height, s)));
+}
+
+void NativeWindow::set_outer_position(PhysicalPosition position) {
+  if (!window_) return;
+  int s = static_cast<int>(scale_factor());
+  gtk_window_move(GTK_WINDOW(window_), to_logical(position.x, s), to_logical(position.y, s));
+}
+
+void NativeWindow::destroy() {
+  if (window_) gtk_widget_destroy(window_);
+}
+
+std::string NativeWindow::webview_url() const {
+  const char* uri = webview_ ? webkit_web_view_get_uri(webview_) : nullptr;
+  return uri ? uri : "";
+}
+
+Result<void> NativeWindow::evaluate_script(std::string script) {
+  if (!webview_) return make_error("the web view is gone");
+  webkit_web_view_evaluate_javascript(webview_, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+void NativeWindow::load_url(const std::string& url) {
+  if (webview_) webkit_web_view_load_uri(webview_, url.c_str());
+}
+
+}  // namespace quillmar::platform::gtk

@@ -1,0 +1,77 @@
+// A GTK toplevel window holding one WebKit web view.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace quillmar::platform::gtk {
+
+class GtkPlatform;
+
+class NativeWindow final : public Window {
+ public:
+  NativeWindow(GtkPlatform& platform, const WindowSpec& spec, WebViewHandlers handlers);
+  ~NativeWindow() override;
+  // Builds the web view inside the window and starts loading its first page.
+  Result<void> attach_webview(WebKitWebContext* context, const WebViewSpec& spec);
+
+  const std::string& label() const override { return label_; }
+  double scale_factor() const override;
+  PhysicalPosition inner_position() const override;
+  PhysicalPosition outer_position() const override;
+  PhysicalSize inner_size() const override;
+  PhysicalSize outer_size() const override;
+  std::optional<Rect> visible_frame_bounds() const override;
+  bool is_fullscreen() const override { return state_ & GDK_WINDOW_STATE_FULLSCREEN; }
+  bool is_minimized() const override { return state_ & GDK_WINDOW_STATE_ICONIFIED; }
+  bool is_maximized() const override { return state_ & GDK_WINDOW_STATE_MAXIMIZED; }
+  bool is_focused() const override;
+  bool is_decorated() const override;
+  bool is_resizable() const override;
+  bool is_maximizable() const override { return maximizable_; }
+  bool is_minimizable() const override { return minimizable_; }
+  bool is_closable() const override;
+  bool is_visible() const override;
+  bool is_enabled() const override;
+  bool is_always_on_top() const override { return state_ & GDK_WINDOW_STATE_ABOVE; }
+  std::string title() const override;
+  Theme theme() const override;
+
+  void set_fullscreen(bool on) override;
+  void set_maximized(bool on) override;
+  void set_inner_size(PhysicalSize size) override;
+  void set_outer_position(PhysicalPosition position) override;
+  void destroy() override;
+
+  bool has_webview() const override { return webview_ != nullptr; }
+  std::string webview_url() const override;
+  Result<void> evaluate_script(std::string script) override;
+  void load_url(const std::string& url) override;
+
+  WebViewHandlers& handlers() { return handlers_; }
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_window_destroy(GtkWidget*, gpointer self);
+  static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static void on_webview_destroy(GtkWidget*, gpointer self);
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  GdkWindow* gdk_window() const;
+
+  GtkPlatform& platform_;
+  std::string label_;
+  WebViewHandlers handlers_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* webview_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;  // owned reference
+  GdkWindowState state_ = GdkWindowState(0);
+  bool maximizable_ = true;
+  bool minimizable_ = true;
+};
+
+}  // namespace quillmar::platform::gtk

@@ -1,0 +1,268 @@
+#include "platform/sim/sim_platform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+namespace quillmar::platform::sim {
+
+// ---- event loop ----
+
+bool SimEventLoop::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return false;
+    tasks_.push_back(std::move(task));
+  }
+  cv_.notify_all();
+  return true;
+}
+
+int SimEventLoop::run() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      cv_.wait(lock, [&] { return quit_status_ || !tasks_.empty(); });
+      if (quit_status_) {
+        ended_ = true;
+        tasks_.clear();
+        return *quit_status_;
+      }
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+void SimEventLoop::quit(int status) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!quit_status_) quit_status_ = status;
+  }
+  cv_.notify_all();
+}
+
+void SimEventLoop::run_pending() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+bool SimEventLoop::run_until(const std::function<bool()>& done, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      if (!cv_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return done();
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+  return true;
+}
+
+bool SimEventLoop::ended() const {
+  std::lock_guard lock(mutex_);
+  return ended_ || quit_status_.has_value();
+}
+
+// ---- windows ----
+
+namespace {
+uint32_t scaled(double logical, double scale) {
+  double v = std::round(logical * scale);
+  return v <= 0 ? 0u : static_cast<uint32_t>(std::min(v, 4294967295.0));
+}
+int64_t overlap(const Rect& a, const Rect& b) {
+  int64_t w = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
+  int64_t h = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+  return (w > 0 && h > 0) ? w * h : 0;
+}
+}  // namespace
+
+SimWindow::SimWindow(SimPlatform& platform, WindowSpec spec, WebViewSpec webview,
+                     WebViewHandlers handlers)
+    : platform_(platform),
+      spec_(std::move(spec)),
+      webview_(std::move(webview)),
+      handlers_(std::move(handlers)),
+      decorated_(spec_.decorations),
+      url_(webview_.url) {
+  auto primary = platform_.primary_monitor();
+  double scale = primary ? primary->scale_factor : 1.0;
+  PhysicalPosition origin = primary ? primary->work_area.position : PhysicalPosition{};
+  const FrameExtents& f = platform_.frame;
+  uint32_t extra_w = decorated_ ? uint32_t(f.left + f.right) : 0;
+  uint32_t extra_h = decorated_ ? uint32_t(f.top + f.bottom) : 0;
+  outer_ = Rect{{origin.x + 26, origin.y + 23},
+                {scaled(spec_.width, scale) + extra_w, scaled(spec_.height, scale) + extra_h}};
+  if (spec_.fullscreen) set_fullscreen(true);
+  platform_.windows_[spec_.label] = this;
+}
+
+SimWindow::~SimWindow() {
+  auto it = platform_.windows_.find(spec_.label);
+  if (it != platform_.windows_.end() && it->second == this) platform_.windows_.erase(it);
+}
+
+double SimWindow::scale_factor() const {
+  const MonitorInfo* best = nullptr;
+  int64_t best_area = 0;
+  for (const auto& m : platform_.monitor_list) {
+    int64_t a = overlap(m.bounds, outer_);
+    if (a > best_area) best = &m, best_area = a;
+  }
+  if (best) return best->scale_factor;
+  auto primary = platform_.primary_monitor();
+  return primary ? primary->scale_factor : 1.0;
+}
+
+PhysicalPosition SimWindow::inner_position() const {
+  if (!is_decorated()) return outer_.position;
+  return {outer_.position.x + platform_.frame.left, outer_.position.y + platform_.frame.top};
+}
+
+PhysicalSize SimWindow::inner_size() const {
+  if (!is_decorated()) return outer_.size;
+  const FrameExtents& f = platform_.frame;
+  auto shrink = [](uint32_t v, int32_t by) { return v > uint32_t(by) ? v - uint32_t(by) : 0u; };
+  return {shrink(outer_.size.width, f.left + f.right), shrink(outer_.size.height, f.top + f.bottom)};
+}
+
+std::optional<Rect> SimWindow::visible_frame_bounds() const {
+  if (!is_decorated()) return std::nullopt;
+  int32_t inv = platform_.frame.invisible;
+  Rect r = outer_;
+  r.position.x += inv;
+  r.size.width = r.size.width > uint32_t(2 * inv) ? r.size.width - uint32_t(2 * inv) : 0;
+  r.size.height = r.size.height > uint32_t(inv) ? r.size.height - uint32_t(inv) : 0;
+  return r;
+}
+
+void SimWindow::set_fullscreen(bool on) {
+  if (on == fullscreen_) return;
+  if (on) {
+    restore_ = outer_;
+    const MonitorInfo* target = nullptr;
+    int64_t best = -1;
+    for (const auto& m : platform_.monitor_list) {
+      int64_t a = overlap(m.bounds, outer_);
+      if (a > best) target = &m, best = a;
+    }
+    fullscreen_ = true;
+    if (target) outer_ = target->bounds;
+  } else {
+    fullscreen_ = false;
+    outer_ = restore_;
+  }
+}
+
+void SimWindow::set_maximized(bool on) {
+  if (on == maximized_ || fullscreen_) return;
+  if (on) {
+    restore_ = outer_;
+    maximized_ = true;
+    auto primary = platform_.primary_monitor();
+    if (primary) outer_ = primary->work_area;
+  } else {
+    maximized_ = false;
+    outer_ = restore_;
+  }
+}
+
+void SimWindow::set_inner_size(PhysicalSize size) {
+  if (is_decorated()) {
+    const FrameExtents& f = platform_.frame;
+    size.width += uint32_t(f.left + f.right);
+    size.height += uint32_t(f.top + f.bottom);
+  }
+  outer_.size = size;
+}
+
+void SimWindow::set_outer_position(PhysicalPosition position) { outer_.position = position; }
+
+void SimWindow::destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  has_webview_ = false;
+  if (handlers_.on_destroyed) handlers_.on_destroyed();
+}
+
+Result<void> SimWindow::evaluate_script(std::string script) {
+  if (!has_webview_) return make_error("the web view is gone");
+  if (script_failure) return make_error(*script_failure);
+  scripts_.push_back(std::move(script));
+  return {};
+}
+
+void SimWindow::send_scheme_request(std::string_view scheme, SchemeRequest request,
+                                    SchemeResponder responder) {
+  handlers_.on_scheme_request(scheme, std::move(request), std::move(responder));
+}
+
+void SimWindow::post_message(std::string message, std::string document_url) {
+  handlers_.on_message(std::move(message), std::move(document_url));
+}
+
+void SimWindow::user_clicks_close() {
+  if (handlers_.on_close_requested) handlers_.on_close_requested();
+}
+
+// ---- platform ----
+
+SimPlatform::SimPlatform() {
+  monitor_list.push_back(MonitorInfo{"SIM-1", Rect{{0, 0}, {1920, 1080}},
+                                     Rect{{0, 0}, {1920, 1040}}, 1.0});
+}
+
+std::optional<MonitorInfo> SimPlatform::primary_monitor() const {
+  for (const auto& m : monitor_list) {
+    if (m.bounds.contains(0, 0)) return m;
+  }
+  return std::nullopt;
+}
+
+const MonitorInfo* SimPlatform::monitor_at(int64_t x, int64_t y) const {
+  for (const auto& m : monitor_list) {
+    if (m.bounds.contains(x, y)) return &m;
+  }
+  return nullptr;
+}
+
+Result<CursorPosition> SimPlatform::cursor_position() const {
+  if (!cursor) return make_error("failed to get cursor position");
+  return *cursor;
+}
+
+Result<void> SimPlatform::random_bytes(std::span<uint8_t> out) {
+  if (random_failure) return make_error(*random_failure);
+  for (auto& b : out) b = random_seed++;
+  return {};
+}
+
+Result<std::unique_ptr<Window>> SimPlatform::create_window(const WindowSpec& window,
+                                                           const WebViewSpec& webview,
+                                                           WebViewHandlers handlers) {
+  if (window_creation_failure) return make_error(*window_creation_failure);
+  return std::unique_ptr<Window>(
+      std::make_unique<SimWindow>(*this, window, webview, std::move(handlers)));
+}
+
+SimWindow* SimPlatform::window(std::string_view label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+}  // namespace quillmar::platform::sim

@@ -1,0 +1,162 @@
+// An in-memory platform: monitors, windows and web views that tests set up and inspect. The
+// event loop runs posted tasks in order, either blocking in run() or drained by run_pending().
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quillmar::platform::sim {
+
+class SimEventLoop final : public EventLoop {
+ public:
+  bool post(std::function<void()> task) override;
+  int run() override;
+  void quit(int status) override;
+  // Runs every task queued so far and those they queue, on the calling thread.
+  void run_pending();
+  // Runs tasks until `done` holds, waiting for tasks posted from other threads (tests with
+  // worker pools); gives up after `timeout_ms`.
+  bool run_until(const std::function<bool()>& done, int timeout_ms = 5000);
+  bool ended() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> tasks_;
+  std::optional<int> quit_status_;
+  bool ended_ = false;
+};
+
+// Frame thickness of decorated sim windows, in physical pixels.
+struct FrameExtents {
+  int32_t left = 8, right = 8, top = 31, bottom = 8;
+  // Part of the frame that is an invisible resize border (not in the visible frame bounds).
+  int32_t invisible = 7;
+};
+
+class SimPlatform;
+
+class SimWindow final : public Window {
+ public:
+  SimWindow(SimPlatform& platform, WindowSpec spec, WebViewSpec webview, WebViewHandlers handlers);
+  ~SimWindow() override;
+
+  const std::string& label() const override { return spec_.label; }
+  double scale_factor() const override;
+  PhysicalPosition inner_position() const override;
+  PhysicalPosition outer_position() const override { return outer_.position; }
+  PhysicalSize inner_size() const override;
+  PhysicalSize outer_size() const override { return outer_.size; }
+  std::optional<Rect> visible_frame_bounds() const override;
+  bool is_fullscreen() const override { return fullscreen_; }
+  bool is_minimized() const override { return minimized; }
+  bool is_maximized() const override { return maximized_; }
+  bool is_focused() const override { return focused; }
+  bool is_decorated() const override { return decorated_ && !fullscreen_; }
+  bool is_resizable() const override { return spec_.resizable; }
+  bool is_maximizable() const override { return spec_.maximizable; }
+  bool is_minimizable() const override { return spec_.minimizable; }
+  bool is_closable() const override { return spec_.closable; }
+  bool is_visible() const override { return spec_.visible; }
+  bool is_enabled() const override { return true; }
+  bool is_always_on_top() const override { return false; }
+  std::string title() const override { return spec_.title; }
+  Theme theme() const override { return theme_value; }
+
+  void set_fullscreen(bool on) override;
+  void set_maximized(bool on) override;
+  void set_inner_size(PhysicalSize size) override;
+  void set_outer_position(PhysicalPosition position) override;
+  void destroy() override;
+
+  bool has_webview() const override { return has_webview_; }
+  std::string webview_url() const override { return url_; }
+  Result<void> evaluate_script(std::string script) override;
+  void load_url(const std::string& url) override { url_ = url; }
+
+  // Test controls.
+  const WindowSpec& spec() const { return spec_; }
+  const WebViewSpec& webview_spec() const { return webview_; }
+  const std::vector<std::string>& scripts() const { return scripts_; }
+  void clear_scripts() { scripts_.clear(); }
+  void set_resizable(bool on) { spec_.resizable = on; }
+  void set_outer_rect(Rect rect) { outer_ = rect; }
+  Rect outer_rect() const { return outer_; }
+  // What the page would do.
+  void send_scheme_request(std::string_view scheme, SchemeRequest request, SchemeResponder responder);
+  void post_message(std::string message, std::string document_url);
+  void page_closes_webview() { has_webview_ = false; }
+  void user_clicks_close();
+  bool destroyed() const { return destroyed_; }
+  std::optional<std::string> script_failure;  // evaluate_script fails with this when set
+  bool minimized = false;
+  bool focused = true;
+  Theme theme_value = Theme::Light;
+
+ private:
+  SimPlatform& platform_;
+  WindowSpec spec_;
+  WebViewSpec webview_;
+  WebViewHandlers handlers_;
+  Rect outer_;
+  Rect restore_;  // placement kept while full screen or maximised
+  bool fullscreen_ = false;
+  bool maximized_ = false;
+  bool decorated_ = true;
+  bool has_webview_ = true;
+  bool destroyed_ = false;
+  std::string url_;
+  std::vector<std::string> scripts_;
+};
+
+class SimPlatform final : public Platform {
+ public:
+  SimPlatform();
+  EventLoop& loop() override { return loop_; }
+  SimEventLoop& sim_loop() { return loop_; }
+
+  bool webview_runtime_available() override { return runtime_available; }
+  void show_missing_runtime_dialog() override { ++missing_runtime_dialogs; }
+  Result<std::unique_ptr<Window>> create_window(const WindowSpec& window, const WebViewSpec& webview,
+                                                WebViewHandlers handlers) override;
+  std::vector<MonitorInfo> monitors() const override { return monitor_list; }
+  std::optional<MonitorInfo> primary_monitor() const override;
+  Result<CursorPosition> cursor_position() const override;
+  Result<void> random_bytes(std::span<uint8_t> out) override;
+  std::string data_home() const override { return data_dir; }
+  std::string cache_home() const override { return cache_dir; }
+  std::vector<std::string> preferred_languages() const override { return languages; }
+
+  // The window last created with `label`, while it lives.
+  SimWindow* window(std::string_view label) const;
+  const MonitorInfo* monitor_at(int64_t x, int64_t y) const;
+
+  // Test controls and seams.
+  std::vector<MonitorInfo> monitor_list;
+  std::optional<CursorPosition> cursor;
+  bool runtime_available = true;
+  int missing_runtime_dialogs = 0;
+  std::optional<std::string> window_creation_failure;
+  std::optional<std::string> random_failure;
+  uint8_t random_seed = 1;  // bytes come from a counter: deterministic, different per call
+  FrameExtents frame;
+  std::string data_dir = "/sim/data";
+  std::string cache_dir = "/sim/cache";
+  std::vector<std::string> languages{"en-US"};
+
+ private:
+  friend class SimWindow;
+  SimEventLoop loop_;
+  std::map<std::string, SimWindow*, std::less<>> windows_;
+};
+
+}  // namespace quillmar::platform::sim
