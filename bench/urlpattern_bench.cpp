@@ -25,7 +25,9 @@ void test_url(benchmark::State& state, const std::string& url) {
   state.counters["length"] = static_cast<double>(url.size());
 }
 
-void BM_TestGameUrl(benchmark::State& state) { test_url(state, kGameUrl); }
+void BM_TestGameUrl(benchmark::State& state) {
+  test_url(state, kGameUrl);
+}
 
 void BM_TestGameUrlLongQuery(benchmark::State& state) {
   std::string query;

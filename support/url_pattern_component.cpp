@@ -46,8 +46,10 @@ Result<ComponentRegexp> generate_regular_expression(const std::vector<Part>& par
   for (const Part& part : parts) {
     const std::string_view modifier = modifier_text(part.modifier);
     if (part.type == PartType::FixedText) {
-      if (part.modifier == PartModifier::None) out += escape_literal(part.value);
-      else out += "(?:" + escape_literal(part.value) + ")" + std::string(modifier);
+      if (part.modifier == PartModifier::None)
+        out += escape_literal(part.value);
+      else
+        out += "(?:" + escape_literal(part.value) + ")" + std::string(modifier);
       continue;
     }
     result.group_names.push_back(part.name);
@@ -61,10 +63,13 @@ Result<ComponentRegexp> generate_regular_expression(const std::vector<Part>& par
       if (!translated) return translated.error();
       value = std::move(translated->re2);
     }
-    const bool single = part.modifier == PartModifier::None || part.modifier == PartModifier::Optional;
+    const bool single =
+        part.modifier == PartModifier::None || part.modifier == PartModifier::Optional;
     if (part.prefix.empty() && part.suffix.empty()) {
-      if (single) out += "(" + value + ")" + std::string(modifier);
-      else out += "((?:" + value + ")" + std::string(modifier) + ")";
+      if (single)
+        out += "(" + value + ")" + std::string(modifier);
+      else
+        out += "((?:" + value + ")" + std::string(modifier) + ")";
       continue;
     }
     const std::string prefix = escape_literal(part.prefix);
@@ -102,8 +107,7 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
   component.pattern_string_ = generate_pattern_string(*parts, options);
   component.regexp_ = std::move(compiled);
   component.group_names_ = std::move(regexp->group_names);
-  component.is_lone_wildcard_ = parts->size() == 1 &&
-                                (*parts)[0].type == PartType::FullWildcard &&
+  component.is_lone_wildcard_ = parts->size() == 1 && (*parts)[0].type == PartType::FullWildcard &&
                                 (*parts)[0].modifier == PartModifier::None &&
                                 (*parts)[0].prefix.empty() && (*parts)[0].suffix.empty();
   for (const Part& part : *parts) {
