@@ -104,13 +104,14 @@ function sleep(ms) {
 
 // Starts the launcher (a fresh profile folder each time) showing `scenario` on the game page and,
 // if the page goes to the local front end, `localScenario` there.
-async function launch(host, scenario, localScenario = 'none') {
+// `command` replaces the launcher (the benchmarks' bare baseline).
+async function launch(host, scenario, localScenario = 'none', command = [launcherPath]) {
   host.scenario = scenario;
   host.localScenario = localScenario;
   host.reports = [];
   host.released = new Set();
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-'));
-  const proc = spawn(launcherPath, [], {
+  const proc = spawn(command[0], command.slice(1), {
     env: { ...process.env, XDG_DATA_HOME: data, XDG_CACHE_HOME: path.join(data, 'cache') },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
