@@ -123,10 +123,12 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
 namespace {
 
 // Whether UTF-8 text holds "\n", "\r", U+2028 or U+2029, which a page's "." doesn't match.
+// One memchr pass per byte value: much faster than a per-character loop on long queries.
 bool has_line_terminator(std::string_view text) {
-  for (size_t i = text.find_first_of("\n\r\xE2"); i != std::string_view::npos;
-       i = text.find_first_of("\n\r\xE2", i + 1)) {
-    if (text[i] != '\xE2') return true;
+  if (text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos) {
+    return true;
+  }
+  for (size_t i = text.find('\xE2'); i != std::string_view::npos; i = text.find('\xE2', i + 1)) {
     if (text.substr(i + 1, 2) == "\x80\xA8" || text.substr(i + 1, 2) == "\x80\xA9") return true;
   }
   return false;
