@@ -1,12 +1,8 @@
 #include "platform/gtk/gtk_platform.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/scheme_bridge.h"
+#include "platform/os_random.h"
 
 namespace quillmar::platform::gtk {
 namespace {
@@ -149,18 +145,7 @@ Result<CursorPosition> GtkPlatform::cursor_position() const {
   return CursorPosition{x * s, y * s};
 }
 
-Result<void> GtkPlatform::random_bytes(std::span<uint8_t> out) {
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = getrandom(out.data() + done, out.size() - done, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_error(std::string("getrandom failed: ") + std::strerror(errno));
-    }
-    done += static_cast<size_t>(n);
-  }
-  return {};
-}
+Result<void> GtkPlatform::random_bytes(std::span<uint8_t> out) { return os_random_bytes(out); }
 
 std::string GtkPlatform::data_home() const { return g_get_user_data_dir(); }
 std::string GtkPlatform::cache_home() const { return g_get_user_cache_dir(); }
