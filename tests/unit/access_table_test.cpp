@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "app/build_settings.h"
+#include "app/context.h"
 #include "dispatch_fixture.h"
 
 namespace quillmar::testing {
@@ -249,6 +251,27 @@ TEST_F(AccessTableTest, LocalAppCommandsCarryNoEntries) {
   Answer remote = call("greet", "https://play.quillmar.com/QUILLMAR.html?mp=1",
                        json{{"name", "World"}});
   EXPECT_EQ(remote.text(), "Command greet not allowed by ACL");
+}
+
+TEST(CompiledContextTest, CarriesTheTablesForTheBuildsGameHost) {
+  auto context = build_context();
+  ASSERT_TRUE(context.ok()) << context.message();
+  ASSERT_NE(context->authority, nullptr);
+  const Authority& authority = *context->authority;
+  EXPECT_EQ(authority.allowed_keys().size(), 99u);
+  const auto* entries = authority.allowed_entries("plugin:window|set_fullscreen");
+  ASSERT_NE(entries, nullptr);
+  ASSERT_EQ(entries->size(), 3u);
+  const std::string host(build_settings::game_host);
+  EXPECT_EQ((*entries)[1].context.pattern()->source(), "https://" + host + "/*");
+  EXPECT_EQ((*entries)[2].context.pattern()->source(), "https://" + host);
+  // The window's own address is a game page.
+  auto page = parse_url(game_url(build_settings::game_host));
+  ASSERT_TRUE(page.ok());
+  AccessMatches admitted;
+  EXPECT_TRUE(authority.permits("plugin:window|set_fullscreen", "main", "main",
+                                authority.classify(*page), admitted));
+  EXPECT_EQ(admitted.size(), 2u);
 }
 
 // The Windows flavour tells its front end by http(s)://shell.localhost; the tables are the same.
