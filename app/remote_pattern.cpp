@@ -1,22 +1,29 @@
 #include "app/remote_pattern.h"
 
 #include <charconv>
+#include <optional>
 
 namespace quillmar {
 namespace {
 
 using Component = RemotePattern::Component;
 
-Component any() { return {Component::Kind::Any, {}}; }
-Component exact(std::string text) { return {Component::Kind::Exact, std::move(text)}; }
-
-// Characters with a meaning in pattern syntax; text without them is literal.
-bool has_pattern_syntax(std::string_view text) {
-  return text.find_first_of("*:(){}\\?+@#") != std::string_view::npos;
+// Characters with a meaning in a component's pattern string; text without them is literal.
+bool is_literal(std::string_view text) {
+  return text.find_first_of("*:(){}\\?+") == std::string_view::npos;
 }
 
-Error refuse(std::string_view source, std::string_view why) {
-  return make_error("invalid URL pattern `" + std::string(source) + "`: " + std::string(why));
+// "*", "text" or "text*" with literal text; anything else needs the full matcher.
+std::optional<Component> simple_form(std::string_view pattern) {
+  if (pattern == "*") return Component{Component::Kind::Any, {}};
+  if (is_literal(pattern)) return Component{Component::Kind::Exact, std::string(pattern)};
+  if (pattern.ends_with('*')) {
+    std::string_view prefix = pattern.substr(0, pattern.size() - 1);
+    if (!prefix.empty() && is_literal(prefix)) {
+      return Component{Component::Kind::Prefix, std::string(prefix)};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -33,53 +40,38 @@ bool Component::matches(std::string_view value) const {
   return false;
 }
 
-// Accepts the origin-shaped patterns that access entries use: scheme "://" host [":" port],
-// then nothing, "/" or "/*". Host and port are literal and canonicalised the way the URL
-// parser canonicalises a page's URL, so a default port is the same as none.
+RemotePattern::RemotePattern(std::string source, UrlPattern pattern)
+    : source_(std::move(source)), pattern_(std::move(pattern)) {
+  const std::array<const std::string*, 8> patterns = {
+      &pattern_.protocol(), &pattern_.username(), &pattern_.password(), &pattern_.hostname(),
+      &pattern_.port(),     &pattern_.pathname(), &pattern_.search(),   &pattern_.hash()};
+  in_place_ = true;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    auto simple = simple_form(*patterns[i]);
+    if (!simple) {
+      in_place_ = false;
+      return;
+    }
+    components_[i] = std::move(*simple);
+  }
+  // A pathname is read in place only as "/" then anything; other forms need it built.
+  const Component& path = components_[5];
+  if (path.kind == Component::Kind::Exact ||
+      (path.kind == Component::Kind::Prefix && path.text != "/")) {
+    in_place_ = false;
+  }
+}
+
 Result<RemotePattern> RemotePattern::compile(std::string_view source) {
-  const size_t sep = source.find("://");
-  if (sep == std::string_view::npos || sep == 0) return refuse(source, "no scheme and host");
-  const std::string_view scheme = source.substr(0, sep);
-  std::string_view rest = source.substr(sep + 3);
-  const size_t path_at = rest.find('/');
-  const std::string_view authority = rest.substr(0, path_at);
-  const std::string_view path = path_at == std::string_view::npos ? "" : rest.substr(path_at);
-
-  if (has_pattern_syntax(scheme)) return refuse(source, "the scheme must be literal");
-  const size_t colon = authority.rfind(':');
-  const std::string_view host = authority.substr(0, colon);
-  if (host.empty() || has_pattern_syntax(host)) return refuse(source, "the host must be literal");
-  if (path.find_first_of("?#") != std::string_view::npos) {
-    return refuse(source, "a search or hash is not supported");
+  auto pattern = UrlPattern::create_for_site(source);
+  if (!pattern) {
+    return make_error("invalid URL pattern `" + std::string(source) + "`: " + pattern.message());
   }
-
-  auto canonical = parse_url(std::string(scheme) + "://" + std::string(authority) + "/");
-  if (!canonical || !canonical->host || !canonical->username.empty() ||
-      !canonical->password.empty()) {
-    return refuse(source, "the host is not valid");
-  }
-
-  RemotePattern pattern;
-  pattern.source_ = std::string(source);
-  pattern.protocol_ = exact(canonical->scheme);
-  // A constructor string without credentials accepts any.
-  pattern.username_ = any();
-  pattern.password_ = any();
-  pattern.hostname_ = exact(*canonical->host);
-  pattern.port_ = exact(canonical->port_text());
-  if (path.empty() || path == "/") {
-    pattern.pathname_ = any();
-  } else if (path == "/*") {
-    pattern.pathname_ = {Component::Kind::Prefix, "/"};
-  } else {
-    return refuse(source, "only an empty path, \"/\" or \"/*\" is supported");
-  }
-  pattern.search_ = any();
-  pattern.hash_ = any();
-  return pattern;
+  return RemotePattern(std::string(source), std::move(*pattern));
 }
 
 bool RemotePattern::matches(const Url& page) const {
+  if (!in_place_) return pattern_.test(page);
   char port_buffer[8];
   std::string_view port;
   if (page.port) {
@@ -87,18 +79,21 @@ bool RemotePattern::matches(const Url& page) const {
     if (ec != std::errc{}) return false;
     port = std::string_view(port_buffer, static_cast<size_t>(end - port_buffer));
   }
-  if (!protocol_.matches(page.scheme) || !username_.matches(page.username) ||
-      !password_.matches(page.password) || !hostname_.matches(page.host ? *page.host : "") ||
-      !port_.matches(port) || !search_.matches(page.query ? *page.query : "") ||
-      !hash_.matches(page.fragment ? *page.fragment : "")) {
-    return false;
+  const std::string_view values[] = {page.scheme,
+                                     page.username,
+                                     page.password,
+                                     page.host ? std::string_view(*page.host) : "",
+                                     port,
+                                     {},  // pathname: below
+                                     page.query ? std::string_view(*page.query) : "",
+                                     page.fragment ? std::string_view(*page.fragment) : ""};
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (i != 5 && !components_[i].matches(values[i])) return false;
   }
-  // A hierarchical path serialises as "/" + each segment; reading it in place avoids building it.
-  if (pathname_.kind == Component::Kind::Any) return true;
-  if (pathname_.kind == Component::Kind::Prefix && pathname_.text == "/") {
-    return !page.has_opaque_path && !page.path.empty();
-  }
-  return pathname_.matches(page.pathname());
+  // A hierarchical path serialises as "/" + each segment, so it starts with "/" exactly when
+  // it has a segment.
+  if (components_[5].kind == Component::Kind::Any) return true;
+  return !page.has_opaque_path && !page.path.empty();
 }
 
 }  // namespace quillmar

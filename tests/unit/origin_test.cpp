@@ -109,14 +109,18 @@ struct PatternCase {
   bool matches;
 };
 
-void expect_pattern(const std::string& source, const std::vector<PatternCase>& cases) {
+// Checks the in-place comparison and the full matcher alike.
+void expect_pattern(const std::string& source, const std::vector<PatternCase>& cases,
+                    bool in_place = true) {
   auto pattern = RemotePattern::compile(source);
   ASSERT_TRUE(pattern.ok()) << source << ": " << pattern.message();
   EXPECT_EQ(pattern->source(), source);
+  EXPECT_EQ(pattern->compares_in_place(), in_place) << source;
   for (const auto& c : cases) {
     auto url = parse_url(c.page);
     ASSERT_TRUE(url.ok()) << c.page;
     EXPECT_EQ(pattern->matches(*url), c.matches) << source << " against " << c.page;
+    EXPECT_EQ(pattern->matches_by_matcher(*url), c.matches) << source << " against " << c.page;
   }
 }
 
@@ -154,8 +158,33 @@ TEST(RemotePatternTest, GameHostWithPort) {
   expect_pattern(game_site_origin_pattern("127.0.0.1:8443"), cases);
 }
 
+// Patterns outside the simple forms go to the full matcher.
+TEST(RemotePatternTest, OtherPatterns) {
+  expect_pattern("https://*.quillmar.com/*",
+                 {{"https://play.quillmar.com/x", true},
+                  {"https://quillmar.com/x", false},
+                  {"http://play.quillmar.com/x", false}},
+                 false);
+  expect_pattern("https://play.quillmar.com/game/*",
+                 {{"https://play.quillmar.com/game/x", true},
+                  {"https://play.quillmar.com/game/", true},
+                  {"https://play.quillmar.com/other", false}},
+                 false);
+  expect_pattern("https://play.quillmar.com/QUILLMAR.html?mp=1",
+                 {{"https://play.quillmar.com/QUILLMAR.html?mp=1", true},
+                  {"https://play.quillmar.com/QUILLMAR.html?mp=2", false},
+                  {"https://play.quillmar.com/QUILLMAR.html?mp=1#x", true}},
+                 false);
+  expect_pattern("http*://play.quillmar.com",
+                 {{"https://play.quillmar.com/x", true},
+                  {"http://play.quillmar.com/", true},
+                  {"ws://play.quillmar.com/", false}},
+                 true);
+}
+
 TEST(RemotePatternTest, BrokenSourcesDoNotCompile) {
-  for (const char* source : {"", "play.quillmar.com", "https://", "https://exa mple.com/*"}) {
+  for (const char* source :
+       {"", "play.quillmar.com", "https://exa mple.com/*", "https://{sub{.}}example.com/foo"}) {
     EXPECT_FALSE(RemotePattern::compile(source).ok()) << source;
   }
 }
