@@ -137,6 +137,9 @@ class Args {
  public:
   explicit Args(const Invocation& call) : Args(call.command, call.body) {}
   Args(std::string_view command, const CallBody& body) : command_(command), body_(&body) {}
+  // The body is referred to, not copied: a temporary would be gone before binding.
+  Args(std::string_view command, const CallBody&& body) = delete;
+  explicit Args(const Invocation&& call) = delete;
 
   template <class T>
   T required(std::string_view key) {
@@ -201,7 +204,8 @@ class Args {
 //   }
 class Fields {
  public:
-  Fields(const Json& value, std::string_view expected);
+  Fields(const Json& value, std::string expected);
+  Fields(const Json&& value, std::string expected) = delete;  // referred to, not copied
 
   template <class T>
   T required(std::string_view key) {
@@ -229,7 +233,7 @@ class Fields {
   const Json* next(std::string_view key, bool required);
 
   const Json& value_;
-  std::string_view expected_;
+  std::string expected_;
   size_t position_ = 0;  // next element, when reading a sequence
   std::optional<Error> error_;
 };
