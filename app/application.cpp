@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/build_settings.h"
+#include "app/platform_traits.h"
 
 namespace quillmar {
 
@@ -11,8 +12,15 @@ Application::Application(platform::Platform& platform, ApplicationContext contex
     : platform_(platform),
       context_(std::move(context)),
       invoke_key_(std::move(builder.invoke_key)),
+      authority_(context_.authority),
       groups_(std::move(builder.plugins)),
-      command_handler_(std::move(builder.command_handler)) {}
+      command_handler_(std::move(builder.command_handler)) {
+  if (!authority_) {
+    // Without tables nothing is granted: every group command is refused.
+    authority_ = std::make_shared<const Authority>(
+        AccessTables{}, OriginTest(platform_traits().local_origin_rule, kCustomSchemes, std::nullopt));
+  }
+}
 
 Application::~Application() = default;
 
@@ -22,6 +30,30 @@ Result<void> Application::setup() {
     if (auto created = create_window(config); !created) return created;
   }
   return {};
+}
+
+Result<void> Application::register_group(std::unique_ptr<CommandGroup> group) {
+  std::lock_guard lock(plugins_mutex_);
+  for (const auto& existing : groups_) {
+    if (existing->name() == group->name()) {
+      return make_error("a command group named `" + std::string(group->name()) + "` already exists");
+    }
+  }
+  groups_.push_back(std::move(group));
+  return {};
+}
+
+Application::Delivery Application::deliver_group_command(std::string_view group, Invocation& call) {
+  std::lock_guard lock(plugins_mutex_);
+  for (const auto& candidate : groups_) {
+    if (candidate->name() != group) continue;
+    return candidate->handle(call) ? Delivery::Handled : Delivery::CommandNotFound;
+  }
+  return Delivery::GroupNotFound;
+}
+
+bool Application::deliver_app_command(Invocation& call) {
+  return command_handler_ && command_handler_->handle(call);
 }
 
 std::string Application::profile_dir() const {
