@@ -2,6 +2,7 @@
 
 #include "app/build_settings.h"
 #include "app/default_icon.h"
+#include "bridge/page_scripts.h"
 
 namespace quillmar {
 
@@ -36,8 +37,8 @@ AppConfig app_config() {
   c.freeze_prototype = false;
   c.frontend_dir = "../src";
   c.webview_runtime = WebviewRuntime{WebviewRuntimeKind::DownloadBootstrapper, true, {}};
-  c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                    "icons/icon.ico"};
+  c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                    "icons/icon.icns", "icons/icon.ico"};
   return c;
 }
 
@@ -50,6 +51,7 @@ Result<ApplicationContext> build_context() {
   if (!version) return version.error();
   ctx.package_info = PackageInfo{"Quillmar", *version, "you", "A Shell App", "quillmar-launcher"};
   ctx.default_window_icon = WindowIcon{default_window_icon_rgba, 32, 32};
+  if (ctx.config.global_api) ctx.global_api_scripts.push_back(page_script::api_global);
   return ctx;
 }
 
