@@ -91,11 +91,18 @@ class Tally {
   std::size_t failed_ = 0;
 };
 
-// Runs a runner's body; a malformed data file ends it with a message instead of an abort.
-template <class Body>
-int guarded(Body body) {
+// The whole runner: reads the data file (a JSON array), calls `per_case(item, tally)` for each
+// element and prints the tally. A malformed data file ends it with a message, not an abort.
+template <class PerCase>
+int run(int argc, char** argv, std::string_view default_file, PerCase per_case) {
+  const auto args = parse_args(argc, argv, default_file);
+  if (!args) return 2;
+  const auto data = load_json(args->data_path);
+  if (!data || !data->is_array()) return 2;
   try {
-    return body();
+    Tally tally;
+    for (const auto& item : *data) per_case(item, tally);
+    return tally.finish(args->minimum);
   } catch (const nlohmann::json::exception& e) {
     std::cerr << "malformed test data: " << e.what() << "\n";
     return 2;

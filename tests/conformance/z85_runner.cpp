@@ -8,10 +8,16 @@ using namespace quillmar;
 
 namespace {
 
+// Test data is trusted to hold hex digits; anything else reads as zero.
 std::string from_hex(std::string_view hex) {
+  const auto nibble = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+  };
   std::string out;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    out.push_back(static_cast<char>(nibble(hex[i]) * 16 + nibble(hex[i + 1])));
   }
   return out;
 }
@@ -29,27 +35,19 @@ std::string to_hex(std::string_view bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto args = conformance::parse_args(argc, argv, "z85-vectors.json");
-  if (!args) return 2;
-  const auto data = conformance::load_json(args->data_path);
-  if (!data || !data->is_array()) return 2;
+  return conformance::run(
+      argc, argv, "z85-vectors.json", [](const nlohmann::json& item, conformance::Tally& tally) {
+        const std::string hex = item.at("hex").get<std::string>();
+        const std::string z85 = item.at("z85").get<std::string>();
 
-  return conformance::guarded([&] {
-    conformance::Tally tally;
-    for (const auto& item : *data) {
-      const std::string hex = item.at("hex").get<std::string>();
-      const std::string z85 = item.at("z85").get<std::string>();
+        const auto encoded = z85_encode(from_hex(hex));
+        const std::string got_text = encoded ? *encoded : "error: " + encoded.message();
+        tally.check(got_text == z85, "encode " + hex + ": expected " + conformance::quoted(z85) +
+                                         ", got " + conformance::quoted(got_text));
 
-      const auto encoded = z85_encode(from_hex(hex));
-      const std::string got_text = encoded ? *encoded : "error: " + encoded.message();
-      tally.check(got_text == z85, "encode " + hex + ": expected " + conformance::quoted(z85) +
-                                       ", got " + conformance::quoted(got_text));
-
-      const auto decoded = z85_decode(z85);
-      const std::string got_hex = decoded ? to_hex(*decoded) : "error: " + decoded.message();
-      tally.check(got_hex == hex,
-                  "decode " + conformance::quoted(z85) + ": expected " + hex + ", got " + got_hex);
-    }
-    return tally.finish(args->minimum);
-  });
+        const auto decoded = z85_decode(z85);
+        const std::string got_hex = decoded ? to_hex(*decoded) : "error: " + decoded.message();
+        tally.check(got_hex == hex, "decode " + conformance::quoted(z85) + ": expected " + hex +
+                                        ", got " + got_hex);
+      });
 }

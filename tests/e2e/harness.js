@@ -16,6 +16,7 @@ const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript' };
 class GameHost {
   constructor() {
     this.scenario = 'none';
+    this.localScenario = 'none';
     this.reports = [];
     this.waiters = [];
     this.released = new Set();
@@ -64,6 +65,7 @@ class GameHost {
     }
     let file = url.pathname === '/QUILLMAR.html' ? 'QUILLMAR.html' : url.pathname.slice(1);
     if (url.pathname === '/scenario.js') file = `scenarios/${this.scenario}.js`;
+    if (url.pathname === '/local-scenario.js') file = `local/${this.localScenario}.js`;
     const full = path.join(pages, path.normalize(file));
     if (!full.startsWith(pages + path.sep) || !fs.existsSync(full)) {
       res.writeHead(404, cors);
@@ -100,13 +102,16 @@ function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-// Starts the launcher (a fresh profile folder each time) showing `scenario`.
-async function launch(host, scenario) {
+// Starts the launcher (a fresh profile folder each time) showing `scenario` on the game page and,
+// if the page goes to the local front end, `localScenario` there.
+// `command` replaces the launcher (the benchmarks' bare baseline).
+async function launch(host, scenario, localScenario = 'none', command = [launcherPath]) {
   host.scenario = scenario;
+  host.localScenario = localScenario;
   host.reports = [];
   host.released = new Set();
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-'));
-  const proc = spawn(launcherPath, [], {
+  const proc = spawn(command[0], command.slice(1), {
     env: { ...process.env, XDG_DATA_HOME: data, XDG_CACHE_HOME: path.join(data, 'cache') },
     stdio: ['ignore', 'ignore', 'pipe'],
   });

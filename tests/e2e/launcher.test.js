@@ -62,7 +62,7 @@ test('calls still answer when the custom scheme fails', async () => {
 });
 
 test('the local front end greets, serves its files and reads window facts', async () => {
-  const app = await launch(host, 'local');
+  const app = await launch(host, 'local', 'front_end');
   const r = await host.report('local');
   assert.equal(r.href, 'shell://localhost/');
   const a = r.assets;

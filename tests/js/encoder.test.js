@@ -40,16 +40,18 @@ const byteCases = [
   ['empty array', '[]', [], []]
 ]
 
+// Sends a call whose payload is built in the page by `expression`.
+function send(page, expression) {
+  const payload = page.window.eval(expression)
+  page.internals.postMessage({ cmd: 'plugin:demo|run', callback: 1, error: 2, payload })
+  return payload
+}
+
 test('JSON payloads on the ipc scheme', () => {
   const page = createPage()
   for (const [name, expression, json] of jsonCases) {
     page.requests.length = 0
-    page.internals.postMessage({
-      cmd: 'plugin:demo|run',
-      callback: 1,
-      error: 2,
-      payload: page.window.eval(expression)
-    })
+    send(page, expression)
     assert.equal(page.requests[0].headers['content-type'], 'application/json', name)
     assert.equal(page.requests[0].body, json, name)
   }
@@ -59,8 +61,7 @@ test('byte payloads on the ipc scheme are raw octet-stream bodies', () => {
   const page = createPage()
   for (const [name, expression, bytes] of byteCases) {
     page.requests.length = 0
-    const payload = page.window.eval(expression)
-    page.internals.postMessage({ cmd: 'plugin:demo|run', callback: 1, error: 2, payload })
+    const payload = send(page, expression)
     const request = page.requests[0]
     assert.equal(request.headers['content-type'], 'application/octet-stream', name)
     assert.deepEqual(bytesOf(request.body), bytes, name)
@@ -81,12 +82,7 @@ test('on the message channel payloads are JSON and bytes become arrays of number
   ]
   for (const [name, expression, expected] of cases) {
     page.posted.length = 0
-    page.internals.postMessage({
-      cmd: 'plugin:demo|run',
-      callback: 1,
-      error: 2,
-      payload: page.window.eval(expression)
-    })
+    send(page, expression)
     await waitFor(() => page.posted.length === 1, name)
     assert.deepEqual(page.postedMessages()[0].payload, expected, name)
   }

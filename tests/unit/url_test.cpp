@@ -102,6 +102,21 @@ TEST(StateOverride, ModifiesOneComponentInPlace) {
   }
 }
 
+TEST(StateOverride, OpaquePathAndUnsupportedStates) {
+  Url url;
+  url.has_opaque_path = true;
+  url.path.assign(1, "");
+  ASSERT_TRUE(basic_url_parse("a b\x01?#", nullptr, url, Url::State::OpaquePath));
+  EXPECT_EQ(url.pathname(), "a b%01");  // stops at "?" as the parser does
+
+  // States that need a base or a whole URL are refused rather than run half-way.
+  for (Url::State state : {Url::State::Relative, Url::State::RelativeSlash, Url::State::Authority,
+                           Url::State::NoScheme, Url::State::File}) {
+    Url empty;
+    EXPECT_FALSE(basic_url_parse("x", nullptr, empty, state));
+  }
+}
+
 TEST(StateOverride, QueryAndFragmentKeepTheirDelimitersAsData) {
   Url url;
   url.query = "";
