@@ -5,6 +5,7 @@
 #include "app/capabilities.h"
 #include "app/default_icon.h"
 #include "app/platform_traits.h"
+#include "bridge/page_scripts.h"
 
 namespace quillmar {
 
@@ -39,8 +40,8 @@ AppConfig app_config() {
   c.freeze_prototype = false;
   c.frontend_dir = "../src";
   c.webview_runtime = WebviewRuntime{WebviewRuntimeKind::DownloadBootstrapper, true, {}};
-  c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                    "icons/icon.ico"};
+  c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                    "icons/icon.icns", "icons/icon.ico"};
   return c;
 }
 
@@ -58,6 +59,7 @@ Result<ApplicationContext> build_context() {
       build_authority(build_settings::game_host, platform_traits(), ctx.config.dev_server_url);
   if (!authority) return authority.error();
   ctx.authority = std::move(*authority);
+  if (ctx.config.global_api) ctx.global_api_scripts.push_back(page_script::api_global);
   return ctx;
 }
 
