@@ -1,5 +1,6 @@
 #include "support/percent_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -9,7 +10,9 @@
 namespace quillmar {
 namespace {
 
-constexpr uint8_t bit(PercentEncodeSet set) { return uint8_t(1u << static_cast<unsigned>(set)); }
+constexpr uint8_t bit(PercentEncodeSet set) {
+  return uint8_t(1u << static_cast<unsigned>(set));
+}
 
 // One bit per set for every byte value, built once at compile time.
 constexpr std::array<uint8_t, 256> make_table() {
@@ -62,6 +65,9 @@ void append_percent_byte(std::string& out, unsigned char b) {
 void percent_encode_append(std::string& out, std::string_view utf8, PercentEncodeSet set,
                            bool space_as_plus) {
   const uint8_t mask = bit(set);
+  if (out.capacity() - out.size() < utf8.size()) {
+    out.reserve(std::max(out.size() + utf8.size(), 2 * out.capacity()));  // keep growth geometric
+  }
   size_t run = 0;  // start of the bytes not yet copied
   for (size_t i = 0; i < utf8.size(); ++i) {
     const auto b = static_cast<unsigned char>(utf8[i]);
@@ -79,12 +85,13 @@ void percent_encode_append(std::string& out, std::string_view utf8, PercentEncod
 
 std::string percent_encode(std::string_view utf8, PercentEncodeSet set, bool space_as_plus) {
   std::string out;
-  out.reserve(utf8.size());
   percent_encode_append(out, utf8, set, space_as_plus);
   return out;
 }
 
-bool is_ascii_hex_digit(char c) { return hex_value(c) >= 0; }
+bool is_ascii_hex_digit(char c) {
+  return hex_value(c) >= 0;
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';

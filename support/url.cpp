@@ -14,9 +14,15 @@ namespace {
 
 constexpr int kEof = -1;
 
-bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_ascii_alpha(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ascii_digit(int c) {
+  return c >= '0' && c <= '9';
+}
+char to_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -62,29 +68,42 @@ bool starts_with_windows_drive_letter(std::string_view s) {
   return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
-bool is_single_dot_segment(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+bool is_single_dot_segment(std::string_view s) {
+  return s == "." || iequals(s, "%2e");
+}
 
 bool is_double_dot_segment(std::string_view s) {
   return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
 }
 
-bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool is_c0_or_space(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
 
 // Removes what a browser ignores in any URL text: tabs and newlines anywhere and, for a fresh
 // parse, C0 controls and spaces at either end. Invalid UTF-8 becomes U+FFFD first, as it would
 // in the page's string.
 std::string preprocess(std::string_view raw, bool trim) {
-  std::string text = to_valid_utf8(raw);
-  std::string_view view = text;
+  std::string repaired;
+  std::string_view view = raw;
+  if (!is_valid_utf8(raw)) {
+    repaired = to_valid_utf8(raw);
+    view = repaired;
+  }
   if (trim) {
     while (!view.empty() && is_c0_or_space(view.front())) view.remove_prefix(1);
     while (!view.empty() && is_c0_or_space(view.back())) view.remove_suffix(1);
   }
   std::string out;
   out.reserve(view.size());
-  for (char c : view) {
-    if (c != '\t' && c != '\n' && c != '\r') out += c;
+  size_t run = 0;  // start of the bytes not yet copied
+  for (size_t i = 0; i < view.size(); ++i) {
+    const char c = view[i];
+    if (c != '\t' && c != '\n' && c != '\r') continue;
+    out.append(view.substr(run, i - run));
+    run = i + 1;
   }
+  out.append(view.substr(run));
   return out;
 }
 
@@ -118,27 +137,47 @@ class Parser {
 
   Step step_once() {
     switch (state_) {
-      case State::SchemeStart: return scheme_start();
-      case State::Scheme: return scheme();
-      case State::NoScheme: return no_scheme();
-      case State::SpecialRelativeOrAuthority: return special_relative_or_authority();
-      case State::PathOrAuthority: return path_or_authority();
-      case State::Relative: return relative();
-      case State::RelativeSlash: return relative_slash();
-      case State::SpecialAuthoritySlashes: return special_authority_slashes();
-      case State::SpecialAuthorityIgnoreSlashes: return special_authority_ignore_slashes();
-      case State::Authority: return authority();
+      case State::SchemeStart:
+        return scheme_start();
+      case State::Scheme:
+        return scheme();
+      case State::NoScheme:
+        return no_scheme();
+      case State::SpecialRelativeOrAuthority:
+        return special_relative_or_authority();
+      case State::PathOrAuthority:
+        return path_or_authority();
+      case State::Relative:
+        return relative();
+      case State::RelativeSlash:
+        return relative_slash();
+      case State::SpecialAuthoritySlashes:
+        return special_authority_slashes();
+      case State::SpecialAuthorityIgnoreSlashes:
+        return special_authority_ignore_slashes();
+      case State::Authority:
+        return authority();
       case State::Host:
-      case State::Hostname: return host();
-      case State::Port: return port();
-      case State::File: return file();
-      case State::FileSlash: return file_slash();
-      case State::FileHost: return file_host();
-      case State::PathStart: return path_start();
-      case State::Path: return path();
-      case State::OpaquePath: return opaque_path();
-      case State::Query: return query();
-      case State::Fragment: return fragment();
+      case State::Hostname:
+        return host();
+      case State::Port:
+        return port();
+      case State::File:
+        return file();
+      case State::FileSlash:
+        return file_slash();
+      case State::FileHost:
+        return file_host();
+      case State::PathStart:
+        return path_start();
+      case State::Path:
+        return path();
+      case State::OpaquePath:
+        return opaque_path();
+      case State::Query:
+        return query();
+      case State::Fragment:
+        return fragment();
     }
     return Step::Failure;
   }
@@ -351,7 +390,10 @@ class Parser {
       buffer_.clear();
       state_ = State::Host;
     } else {
-      buffer_ += static_cast<char>(c_);
+      const bool is_special = special();
+      buffer_ += take_run([is_special](int b) {
+        return b == '@' || b == '/' || b == '?' || b == '#' || (is_special && b == '\\');
+      });
     }
     return Step::Continue;
   }
@@ -389,6 +431,12 @@ class Parser {
     if (c_ == '[') inside_brackets_ = true;
     if (c_ == ']') inside_brackets_ = false;
     buffer_ += static_cast<char>(c_);
+    ++pointer_;
+    const bool is_special = special();
+    buffer_ += take_run([is_special](int b) {
+      return b == ':' || b == '[' || b == ']' || b == '/' || b == '?' || b == '#' ||
+             (is_special && b == '\\');
+    });
     return Step::Continue;
   }
 
@@ -538,7 +586,13 @@ class Parser {
       }
       return Step::Continue;
     }
-    encode_current(buffer_, PercentEncodeSet::Path);
+    const bool is_special = special();
+    const bool stop_at_query = !override_;
+    percent_encode_append(buffer_, take_run([is_special, stop_at_query](int b) {
+                            return b == '/' || (is_special && b == '\\') ||
+                                   (stop_at_query && (b == '?' || b == '#'));
+                          }),
+                          PercentEncodeSet::Path);
     return Step::Continue;
   }
 
@@ -556,24 +610,26 @@ class Parser {
       const std::string_view rest = remaining();
       out += (!rest.empty() && (rest.front() == '?' || rest.front() == '#')) ? "%20" : " ";
     } else if (c_ != kEof) {
-      encode_current(out, PercentEncodeSet::C0Control);
+      percent_encode_append(out, take_run([](int b) { return b == '?' || b == '#' || b == ' '; }),
+                            PercentEncodeSet::C0Control);
     }
     return Step::Continue;
   }
 
   Step query() {
-    if ((!override_ && c_ == '#') || c_ == kEof) {
+    // Each byte is encoded on its own, so the query is encoded as it is read rather than
+    // buffered up to its end.
+    if (!url_.query) url_.query.emplace();
+    if (!override_ && c_ == '#') {
+      url_.fragment.emplace();
+      state_ = State::Fragment;
+    } else if (c_ != kEof) {
+      const bool stop_at_fragment = !override_;
       const PercentEncodeSet set =
           special() ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query;
-      if (!url_.query) url_.query.emplace();
-      percent_encode_append(*url_.query, buffer_, set);
-      buffer_.clear();
-      if (c_ == '#') {
-        url_.fragment.emplace();
-        state_ = State::Fragment;
-      }
-    } else if (c_ != kEof) {
-      buffer_ += static_cast<char>(c_);
+      percent_encode_append(
+          *url_.query, take_run([stop_at_fragment](int b) { return stop_at_fragment && b == '#'; }),
+          set);
     }
     return Step::Continue;
   }
@@ -581,20 +637,22 @@ class Parser {
   Step fragment() {
     if (c_ != kEof) {
       if (!url_.fragment) url_.fragment.emplace();
-      encode_current(*url_.fragment, PercentEncodeSet::Fragment);
+      percent_encode_append(*url_.fragment, take_run([](int) { return false; }),
+                            PercentEncodeSet::Fragment);
     }
     return Step::Continue;
   }
 
-  // Appends the current byte, percent-encoded when it is in `set`. Multi-byte code points are
-  // encoded byte by byte, which is what UTF-8 percent-encoding a code point produces.
-  void encode_current(std::string& out, PercentEncodeSet set) {
-    const auto b = static_cast<unsigned char>(c_);
-    if (in_percent_encode_set(b, set)) {
-      append_percent_byte(out, b);
-    } else {
-      out += static_cast<char>(b);
-    }
+  // The run of bytes from the current one up to (not including) the first for which `stop` is
+  // true, or to the end. States that copy or encode many ordinary bytes take the whole run at
+  // once and leave the pointer on its last byte, exactly as if they had taken it byte by byte.
+  template <class Stop>
+  std::string_view take_run(Stop stop) {
+    const std::string_view rest = from_pointer();
+    size_t n = 0;
+    while (n < rest.size() && !stop(static_cast<unsigned char>(rest[n]))) ++n;
+    pointer_ += static_cast<std::ptrdiff_t>(n) - 1;
+    return rest.substr(0, n);
   }
 
   std::string input_;
@@ -628,7 +686,9 @@ std::string tuple_origin(const Url& url) {
 
 }  // namespace
 
-bool Url::is_special() const { return find_special(scheme) != nullptr; }
+bool Url::is_special() const {
+  return find_special(scheme) != nullptr;
+}
 
 std::string Url::href() const {
   std::string out = scheme + ":";
@@ -665,7 +725,9 @@ std::string Url::origin() const {
   return "null";
 }
 
-std::string Url::protocol() const { return scheme + ":"; }
+std::string Url::protocol() const {
+  return scheme + ":";
+}
 
 std::string Url::host_port() const {
   if (!host) return std::string();
@@ -673,11 +735,17 @@ std::string Url::host_port() const {
   return *host + ":" + std::to_string(*port);
 }
 
-std::string Url::hostname() const { return host.value_or(""); }
+std::string Url::hostname() const {
+  return host.value_or("");
+}
 
-std::string Url::port_text() const { return port ? std::to_string(*port) : std::string(); }
+std::string Url::port_text() const {
+  return port ? std::to_string(*port) : std::string();
+}
 
-std::string Url::pathname() const { return serialize_path(*this); }
+std::string Url::pathname() const {
+  return serialize_path(*this);
+}
 
 std::string Url::search() const {
   if (!query || query->empty()) return std::string();

@@ -1,6 +1,8 @@
 #include "support/url_host.h"
 
+#include <unicode/uchar.h>
 #include <unicode/uidna.h>
+#include <unicode/utf8.h>
 
 #include <climits>
 #include <memory>
@@ -13,7 +15,9 @@
 namespace quillmar {
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::vector<std::string_view> split_on_dot(std::string_view s) {
   std::vector<std::string_view> parts;
@@ -62,49 +66,155 @@ struct IdnaCloser {
   void operator()(UIDNA* idna) const { uidna_close(idna); }
 };
 
-// The UTS #46 processor is immutable once opened and safe to share between threads.
-const UIDNA* uts46() {
-  static const std::unique_ptr<UIDNA, IdnaCloser> instance = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UIDNA* idna = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
-                                      UIDNA_NONTRANSITIONAL_TO_ASCII |
-                                      UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                                  &status);
-    if (U_FAILURE(status)) idna = nullptr;
-    return std::unique_ptr<UIDNA, IdnaCloser>(idna);
-  }();
-  return instance.get();
+UIDNA* open_uts46(uint32_t extra_options) {
+  UErrorCode status = U_ZERO_ERROR;
+  UIDNA* idna =
+      uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
+                          UIDNA_NONTRANSITIONAL_TO_UNICODE | extra_options,
+                      &status);
+  return U_FAILURE(status) ? nullptr : idna;
 }
 
-// Errors UTS #46 reports that the URL parser asks it not to check (CheckHyphens and
-// VerifyDnsLength are off unless strict).
-constexpr uint32_t kLenientErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                    UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-                                    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
-                                    UIDNA_ERROR_HYPHEN_3_4;
+// The UTS #46 processors are immutable once opened and safe to share between threads.
+const UIDNA* uts46(bool be_strict) {
+  static const std::unique_ptr<UIDNA, IdnaCloser> lenient(open_uts46(0));
+  static const std::unique_ptr<UIDNA, IdnaCloser> strict(open_uts46(UIDNA_USE_STD3_RULES));
+  return be_strict ? strict.get() : lenient.get();
+}
 
-std::optional<std::string> icu_to_ascii(std::string_view domain, bool be_strict) {
-  const UIDNA* idna = uts46();
-  if (idna == nullptr || domain.size() > INT_MAX / 4) return std::nullopt;
-  std::string out(domain.size() + 64, '\0');
+// Errors UTS #46 reports that the URL parser asks it not to check: CheckHyphens is always off,
+// VerifyDnsLength is off unless strict.
+constexpr uint32_t kHyphenErrors =
+    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+constexpr uint32_t kLengthErrors =
+    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+
+using IdnaFunction = int32_t (*)(const UIDNA*, const char*, int32_t, char*, int32_t, UIDNAInfo*,
+                                 UErrorCode*);
+
+// Runs one ICU conversion; `errors` receives the UTS #46 errors that the URL parser cares about.
+std::optional<std::string> run_idna(IdnaFunction function, std::string_view input, bool be_strict,
+                                    uint32_t& errors) {
+  const UIDNA* idna = uts46(be_strict);
+  if (idna == nullptr || input.size() > INT_MAX / 4) return std::nullopt;
+  std::string out(input.size() + 64, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const int32_t length =
-        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()),
-                               out.data(), static_cast<int32_t>(out.size()), &info, &status);
+    const int32_t length = function(idna, input.data(), static_cast<int32_t>(input.size()),
+                                    out.data(), static_cast<int32_t>(out.size()), &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
       out.assign(static_cast<size_t>(length), '\0');
       continue;
     }
     if (U_FAILURE(status)) return std::nullopt;
-    uint32_t errors = info.errors;
-    if (!be_strict) errors &= ~kLenientErrors;
-    if (errors != 0) return std::nullopt;
+    errors = info.errors & ~kHyphenErrors;
+    if (!be_strict) errors &= ~kLengthErrors;
     out.resize(static_cast<size_t>(length));
     return out;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> whole_to_ascii(std::string_view domain, bool be_strict) {
+  uint32_t errors = 0;
+  std::optional<std::string> out = run_idna(uidna_nameToASCII_UTF8, domain, be_strict, errors);
+  if (errors != 0) return std::nullopt;
+  return out;
+}
+
+// ICU rewrites a name in one buffer, label by label, so its cost grows with length times the
+// number of labels. Names longer than this are converted a group of labels at a time.
+constexpr size_t kWholeDomainLimit = 1024;
+
+// U+3002, U+FF0E and U+FF61 separate labels just as "." does; mapping them first lets long names
+// be split on "." alone.
+std::string map_label_separators(std::string_view domain) {
+  std::string out;
+  out.reserve(domain.size());
+  for (size_t i = 0; i < domain.size(); ++i) {
+    const std::string_view rest = domain.substr(i);
+    if (rest.starts_with("\xE3\x80\x82") || rest.starts_with("\xEF\xBC\x8E") ||
+        rest.starts_with("\xEF\xBD\xA1")) {
+      out += '.';
+      i += 2;
+    } else {
+      out += domain[i];
+    }
+  }
+  return out;
+}
+
+// Whole labels joined by ".", each group at most kWholeDomainLimit bytes unless one label is
+// longer by itself.
+std::vector<std::string_view> group_labels(std::string_view domain) {
+  std::vector<std::string_view> groups;
+  size_t start = 0;
+  size_t end = 0;  // end of the current group
+  for (std::string_view label : split_on_dot(domain)) {
+    const size_t label_start = static_cast<size_t>(label.data() - domain.data());
+    const size_t label_end = label_start + label.size();
+    if (label_start > start && label_end - start > kWholeDomainLimit && !label.empty()) {
+      groups.push_back(domain.substr(start, end - start));
+      start = label_start;
+    }
+    end = label_end;
+  }
+  groups.push_back(domain.substr(start, end - start));
+  return groups;
+}
+
+bool has_right_to_left(std::string_view utf8) {
+  int32_t i = 0;
+  const auto length = static_cast<int32_t>(utf8.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  while (i < length) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) continue;
+    const UCharDirection d = u_charDirection(c);
+    if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_ARABIC_NUMBER) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> icu_to_ascii(std::string_view domain, bool be_strict) {
+  if (domain.size() <= kWholeDomainLimit) return whole_to_ascii(domain, be_strict);
+  const std::string mapped = map_label_separators(domain);
+  const std::vector<std::string_view> groups = group_labels(mapped);
+  // Whether any label is right-to-left decides which labels must pass the Bidi rule, so that is
+  // settled for the whole name first. A right-to-left label put before each group then makes ICU
+  // apply the rule to the group's labels as it would within the whole name.
+  bool bidi = false;
+  for (std::string_view group : groups) {
+    uint32_t ignored = 0;
+    const std::optional<std::string> unicode =
+        run_idna(uidna_nameToUnicodeUTF8, group, be_strict, ignored);
+    if (!unicode) return std::nullopt;
+    if (has_right_to_left(*unicode)) {
+      bidi = true;
+      break;
+    }
+  }
+  constexpr std::string_view kRtlLabel = "\xD7\x90.";  // U+05D0 HEBREW LETTER ALEF
+  constexpr std::string_view kRtlLabelAscii = "xn--4db.";
+  std::string out;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    std::optional<std::string> ascii;
+    if (bidi) {
+      ascii = whole_to_ascii(std::string(kRtlLabel) + std::string(groups[i]), be_strict);
+      if (!ascii || !ascii->starts_with(kRtlLabelAscii)) return std::nullopt;
+      ascii->erase(0, kRtlLabelAscii.size());
+    } else {
+      ascii = whole_to_ascii(groups[i], be_strict);
+      if (!ascii) return std::nullopt;
+    }
+    if (i > 0) out += '.';
+    out += *ascii;
+  }
+  // Per-group conversion cannot see the name's total length.
+  if (be_strict && out.size() > (out.ends_with('.') ? 254u : 253u)) return std::nullopt;
+  return out;
 }
 
 // An ASCII domain needs no IDNA processing beyond lower-casing: browsers accept labels such as
@@ -124,8 +234,23 @@ std::string opaque_host(std::string_view input) {
 
 bool is_forbidden_host_code_point(char c) {
   switch (c) {
-    case '\0': case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<':
-    case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+    case '\0':
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
       return true;
     default:
       return false;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace quillmar {
 namespace {
@@ -50,6 +51,14 @@ size_t valid_sequence_at(std::string_view s, size_t i, size_t& consumed) {
 bool is_valid_utf8(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
+    // ASCII runs, the common case, are checked eight bytes at a time.
+    while (i + 8 <= bytes.size()) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080u) != 0) break;
+      i += 8;
+    }
+    if (i >= bytes.size()) break;
     if (static_cast<uint8_t>(bytes[i]) < 0x80) {
       ++i;
       continue;

@@ -44,7 +44,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
 
 std::string describe(const json& test) {
   std::string text = "input " + test.at("input").dump();
-  if (test.contains("base") && !test.at("base").is_null()) text += " base " + test.at("base").dump();
+  if (test.contains("base") && !test.at("base").is_null())
+    text += " base " + test.at("base").dump();
   return text;
 }
 
@@ -67,9 +68,9 @@ std::string check(const json& test) {
   if (!result) return "failed to parse: " + result.message();
   const Url& url = result.value();
   const std::pair<const char*, std::string> fields[] = {
-      {"href", url.href()},         {"origin", url.origin()},     {"protocol", url.protocol()},
-      {"username", url.username},   {"password", url.password},   {"host", url.host_port()},
-      {"hostname", url.hostname()}, {"port", url.port_text()},    {"pathname", url.pathname()},
+      {"href", url.href()},         {"origin", url.origin()},   {"protocol", url.protocol()},
+      {"username", url.username},   {"password", url.password}, {"host", url.host_port()},
+      {"hostname", url.hostname()}, {"port", url.port_text()},  {"pathname", url.pathname()},
       {"search", url.search()},     {"hash", url.hash()},
   };
   std::string mismatches;
@@ -83,11 +84,11 @@ std::string check(const json& test) {
   }
   if (test.contains("searchParams")) {
     const std::string expected = test.at("searchParams").get<std::string>();
-    const std::string actual =
-        quillmar::serialize_form_urlencoded(quillmar::parse_form_urlencoded(url.query.value_or("")));
+    const std::string actual = quillmar::serialize_form_urlencoded(
+        quillmar::parse_form_urlencoded(url.query.value_or("")));
     if (expected != actual) {
-      mismatches += " searchParams: expected " + json(expected).dump() + ", got " +
-                    json(actual).dump() + ";";
+      mismatches +=
+          " searchParams: expected " + json(expected).dump() + ", got " + json(actual).dump() + ";";
     }
   }
   return mismatches;
