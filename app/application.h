@@ -13,6 +13,7 @@
 #include "app/builder.h"
 #include "app/context.h"
 #include "app/window_entry.h"
+#include "app/worker_pool.h"
 #include "platform/platform.h"
 
 namespace quillmar {
@@ -32,6 +33,8 @@ class Application {
   const std::string& invoke_key() const { return invoke_key_; }
   const std::vector<std::unique_ptr<CommandGroup>>& groups() const { return groups_; }
   CommandGroup& command_handler() { return *command_handler_; }
+  // The worker threads of the operations that run off the main thread; safe from any thread.
+  WorkerPool& workers() { return workers_; }
 
   // The access-control authority: the context's, or one that grants nothing when the context
   // carries none.
@@ -68,6 +71,8 @@ class Application {
   std::vector<std::unique_ptr<CommandGroup>> groups_;
   std::unique_ptr<CommandGroup> command_handler_;
   std::map<std::string, std::shared_ptr<WindowEntry>, std::less<>> windows_;
+  // Last, so that it is joined before anything its tasks may reach goes away.
+  WorkerPool workers_{WorkerPool::default_size()};
 };
 
 }  // namespace quillmar
