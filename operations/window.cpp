@@ -42,6 +42,15 @@ struct Task {
 
 using Work = std::function<void(const Task&)>;
 
+// The target window while it is still registered, on the main thread. A destroyed window
+// whose entry has not been released yet counts as gone.
+std::shared_ptr<WindowEntry> live_window(Application& app,
+                                         const std::weak_ptr<WindowEntry>& target) {
+  auto entry = target.lock();
+  if (!entry || !entry->native || app.window(entry->label) != entry) return nullptr;
+  return entry;
+}
+
 template <class T>
 void answer(Responder& responder, const Result<T>& value) {
   if (!value) return responder.fail(value.message());
@@ -59,9 +68,9 @@ void answer_queued(Responder& responder, const Result<void>& queued) {
 // Answers what `read` finds on the target window, on the main thread.
 template <class T>
 void read_window(const Task& task, std::function<Result<T>(const Window&, Platform&)> read) {
-  auto value = ask_main_thread<T>(task.loop(), [target = task.target, app = task.app, read] {
-    auto entry = target.lock();
-    if (!entry || !entry->native) return Result<T>(make_error(std::string(kWindowNotFound)));
+  auto value = ask_main_thread<T>(task.loop(), [app = task.app, target = task.target, read] {
+    auto entry = live_window(*app, target);
+    if (!entry) return Result<T>(make_error(std::string(kWindowNotFound)));
     return read(*entry->native, app->platform());
   });
   answer(*task.responder, value);
@@ -77,9 +86,8 @@ void read_desktop(const Task& task, std::function<Result<T>(Application&)> read)
 // Queues `change` of the target window and answers null once it is queued. A window gone by
 // then is left alone.
 void change_window(const Task& task, std::function<void(Window&, Platform&)> change) {
-  auto queued = post_to_main(task.loop(), [target = task.target, app = task.app, change] {
-    auto entry = target.lock();
-    if (entry && entry->native) change(*entry->native, app->platform());
+  auto queued = post_to_main(task.loop(), [app = task.app, target = task.target, change] {
+    if (auto entry = live_window(*app, target)) change(*entry->native, app->platform());
   });
   answer_queued(*task.responder, queued);
 }
@@ -125,9 +133,9 @@ void toggle_maximize(const Task& task) {
     bool resizable = false;
     bool maximized = false;
   };
-  auto state = ask_main_thread<State>(task.loop(), [target = task.target] {
-    auto entry = target.lock();
-    if (!entry || !entry->native) return Result<State>(make_error(std::string(kWindowNotFound)));
+  auto state = ask_main_thread<State>(task.loop(), [app = task.app, target = task.target] {
+    auto entry = live_window(*app, target);
+    if (!entry) return Result<State>(make_error(std::string(kWindowNotFound)));
     return Result<State>(State{entry->native->is_resizable(), entry->native->is_maximized()});
   });
   if (!state) return task.responder->fail(state.message());

@@ -69,7 +69,13 @@ bool SimEventLoop::run_until(const std::function<bool()>& done, int timeout_ms) 
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      if (!cv_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return done();
+      // `done` may turn true on another thread without a task being posted: look again often.
+      auto until =
+          std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(2));
+      if (!cv_.wait_until(lock, until, [&] { return !tasks_.empty(); })) {
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        continue;
+      }
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
