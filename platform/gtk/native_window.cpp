@@ -57,7 +57,11 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& spec, WebVie
   g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-  if (spec.fullscreen) gtk_window_fullscreen(win);
+  if (spec.fullscreen) {
+    requested_fullscreen_ = true;  // until the window manager's state event
+    expect_settled();
+    gtk_window_fullscreen(win);
+  }
 }
 
 NativeWindow::~NativeWindow() {
@@ -312,13 +316,17 @@ Theme NativeWindow::theme() const {
   return dark ? Theme::Dark : Theme::Light;
 }
 
+// A change of state through the window manager, which places the window itself: earlier size
+// and position requests are void. The window manager also keeps the placement from before full
+// screen or maximised and gives it back afterwards. The call goes out even when the state
+// seems unchanged, as what we know of it may be stale.
 void NativeWindow::set_fullscreen(bool on) {
-  if (!window_ || on == is_fullscreen()) return;
-  // The window manager places the window now: earlier size and position requests are void.
-  // It also keeps the placement from before full screen and gives it back afterwards.
-  forget_requests();
-  requested_fullscreen_ = on;
-  expect_settled();
+  if (!window_) return;
+  if (on != is_fullscreen()) {
+    forget_requests();
+    requested_fullscreen_ = on;
+    expect_settled();
+  }
   auto* win = GTK_WINDOW(window_);
   if (!on) {
     gtk_window_unfullscreen(win);
@@ -336,10 +344,12 @@ void NativeWindow::set_fullscreen(bool on) {
 }
 
 void NativeWindow::set_maximized(bool on) {
-  if (!window_ || on == is_maximized()) return;
-  forget_requests();
-  requested_maximized_ = on;
-  expect_settled();
+  if (!window_) return;
+  if (on != is_maximized()) {
+    forget_requests();
+    requested_maximized_ = on;
+    expect_settled();
+  }
   if (on) {
     gtk_window_maximize(GTK_WINDOW(window_));
   } else {
