@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdint>
 
 #include "platform/gtk/gtk_platform.h"
@@ -160,6 +161,12 @@ gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer
   const bool fullscreen = w->state_ & GDK_WINDOW_STATE_FULLSCREEN;
   const bool maximized = w->state_ & GDK_WINDOW_STATE_MAXIMIZED;
   if (w->requested_fullscreen_ == fullscreen) w->requested_fullscreen_.reset();
+  if (!fullscreen && w->restore_pending_ && w->restore_) {
+    w->restore_pending_ = false;
+    const Rect placement = *std::exchange(w->restore_, std::nullopt);
+    w->set_inner_size(placement.size);
+    w->set_outer_position(placement.position);
+  }
   if (w->requested_maximized_ == maximized) w->requested_maximized_.reset();
   return FALSE;
 }
@@ -322,6 +329,9 @@ Theme NativeWindow::theme() const {
 // seems unchanged, as what we know of it may be stale.
 void NativeWindow::set_fullscreen(bool on) {
   if (!window_) return;
+  // Window managers differ in what they give back after full screen (openbox puts the window at
+  // the corner), so the placement is kept here and put back once full screen has ended.
+  if (on && !is_fullscreen()) restore_ = Rect{outer_position(), inner_size()};
   if (on != is_fullscreen()) {
     forget_requests();
     requested_fullscreen_ = on;
@@ -330,6 +340,12 @@ void NativeWindow::set_fullscreen(bool on) {
   auto* win = GTK_WINDOW(window_);
   if (!on) {
     gtk_window_unfullscreen(win);
+    if (restore_) {
+      restore_pending_ = true;
+      // Until the window manager has ended full screen, report the placement it will get.
+      requested_position_ = restore_->position;
+      requested_inner_size_ = restore_->size;
+    }
     return;
   }
   // On the display that holds the window (GDK numbers displays in enumeration order).

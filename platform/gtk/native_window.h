@@ -88,6 +88,8 @@ class NativeWindow final : public Window {
   std::optional<PhysicalPosition> requested_position_;  // the frame's top-left corner
   std::optional<bool> requested_fullscreen_;
   std::optional<bool> requested_maximized_;
+  std::optional<Rect> restore_;  // outer position and inner size from before full screen
+  bool restore_pending_ = false;
   guint settle_timeout_ = 0;
   bool maximizable_ = true;
   bool minimizable_ = true;

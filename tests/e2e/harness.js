@@ -102,6 +102,13 @@ function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
+const running = new Set();
+
+// Closes every launcher still running (after a test, whatever its outcome).
+async function closeAll() {
+  for (const app of running) await app.close();
+}
+
 // Starts the launcher (a fresh profile folder each time) showing `scenario` on the game page and,
 // if the page goes to the local front end, `localScenario` there.
 // `command` replaces the launcher (the benchmarks' bare baseline).
@@ -122,6 +129,8 @@ async function launch(host, scenario, localScenario = 'none', command = [launche
     resolve(code === null ? signal : code);
   }));
   const launched = { proc, exited, data, stderr: () => stderr };
+  running.add(launched);
+  exited.then(() => running.delete(launched));
   launched.close = async () => {
     if (proc.exitCode === null) {
       try { x11('wmctrl', '-c', 'Quillmar'); } catch { /* already gone */ }
@@ -157,4 +166,4 @@ async function until(predicate, timeoutMs = 10000, stepMs = 100) {
   }
 }
 
-module.exports = { GameHost, launch, windowId, clientGeometry, x11, sleep, until, port };
+module.exports = { GameHost, launch, closeAll, windowId, clientGeometry, x11, sleep, until, port };

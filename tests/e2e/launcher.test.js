@@ -1,13 +1,15 @@
 // The real launcher in WebKitGTK under Xvfb + openbox, against a local HTTPS game host.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { GameHost, launch, windowId, clientGeometry, x11, sleep, until } = require('./harness');
+const { GameHost, launch, closeAll, windowId, clientGeometry, x11, sleep, until } = require('./harness');
 
 const host = new GameHost();
 before(() => host.start());
 after(() => host.stop());
+// A failed test leaves no launcher behind to confuse the next one.
+afterEach(() => closeAll());
 
 const refused = (cmd) => ({ state: 'rejected', value: `Command ${cmd} not allowed by ACL` });
 
@@ -41,7 +43,8 @@ test('the game page may use its window calls and nothing else', async () => {
   assert.deepEqual(r.greet, refused('greet'));
   assert.deepEqual(r.minimize, refused('plugin:window|minimize'));
   assert.deepEqual(r.title, refused('plugin:window|title'));
-  assert.deepEqual(r.raw, { status: 500, text: 'missing Shell-Invoke-Key header', allowOrigin: '*' });
+  // Reading the answer at all shows that it allowed the page's origin.
+  assert.deepEqual(r.raw, { status: 500, text: 'missing Shell-Invoke-Key header' });
   assert.notEqual(r.wrongKey.state, 'fulfilled', 'a wrong invoke key gets no answer');
   assert.equal(r.assign, 'TypeError');
   assert.deepEqual(r.isShell, { value: true, writable: false, enumerable: false, configurable: false });
@@ -66,24 +69,29 @@ test('the local front end greets, serves its files and reads window facts', asyn
   const r = await host.report('local');
   assert.equal(r.href, 'shell://localhost/');
   const a = r.assets;
-  assert.deepEqual(a['/'], { status: 200, type: 'text/html', html: true, script: false });
-  assert.deepEqual(a['/index.html?x=1#top'], { status: 200, type: 'text/html', html: true, script: false });
-  assert.deepEqual(a['/main.js/'], { status: 200, type: 'text/javascript', html: false, script: true });
-  assert.deepEqual(a['/about'], { status: 200, type: 'text/html', html: true, script: false });
-  assert.deepEqual(a['/missing.js'], { status: 200, type: 'text/javascript', html: true, script: false });
-  assert.deepEqual(a['/%2Fmain.js'], { status: 200, type: 'text/javascript', html: false, script: true });
+  const page = { status: 200, type: 'text/html', body: 'index.html' };
+  const script = { status: 200, type: 'text/javascript', body: 'main.js' };
+  assert.deepEqual(a['/'], page);
+  assert.deepEqual(a['/index.html?x=1#top'], page);
+  assert.deepEqual(a['/main.js/'], script);
+  assert.deepEqual(a['/about'], page);
+  assert.deepEqual(a['/missing.js'], { ...page, type: 'text/javascript' });
+  assert.deepEqual(a['/%2Fmain.js'], script);
   assert.equal(a['/assets/shell-logo.svg'].type, 'image/svg+xml');
 
   const f = r.windowFacts;
   assert.equal(f.greet.value, "Hello, probe! You've been greeted from C++!");
   assert.deepEqual(f.Greet, { state: 'rejected', value: 'Command Greet not found' });
   assert.deepEqual(f.windows, { state: 'fulfilled', value: ['main'] });
+  // Xvfb offers GDK one monitor only (its Xinerama heads all sit at 0,0); the order and choice
+  // among several monitors are covered on the in-memory platform.
   const monitors = f.monitors.value;
-  assert.equal(monitors.length, 2, JSON.stringify(monitors));
-  assert.deepEqual(monitors.map((m) => m.position), [{ x: 0, y: 0 }, { x: 1920, y: 0 }]);
-  assert.deepEqual(monitors[0].size, { width: 1920, height: 1080 });
+  assert.equal(monitors.length, 1, JSON.stringify(monitors));
   assert.deepEqual(Object.keys(monitors[0]), ['name', 'size', 'position', 'workArea', 'scaleFactor']);
-  assert.deepEqual(f.current.value.position, { x: 0, y: 0 });
+  assert.deepEqual(monitors[0].size, { width: 1920, height: 1080 });
+  assert.deepEqual(monitors[0].position, { x: 0, y: 0 });
+  assert.equal(monitors[0].scaleFactor, 1);
+  assert.deepEqual(f.current.value, monitors[0]);
 
   // A person types a name and presses Greet (Enter submits the form).
   const id = windowId();
@@ -114,10 +122,10 @@ test('the game page leaves full screen, resizes, centres, returns and closes', a
   assert.deepEqual(await host.report('centred'), ok);
   // The frame is centred on the first monitor's work area (openbox reserves none here).
   const frame = () => {
-    const out = x11('xwininfo', '-id', id, '-frame');
-    const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(out)[1]);
-    return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'),
-             width: num('Width'), height: num('Height') };
+    const [left, right, top, bottom] = x11('xprop', '-id', id, '_NET_FRAME_EXTENTS')
+      .split('=')[1].split(',').map(Number);
+    const c = clientGeometry(id);
+    return { x: c.x - left, y: c.y - top, width: c.width + left + right, height: c.height + top + bottom };
   };
   await until(() => Math.abs(frame().x - Math.trunc((1920 - frame().width) / 2)) <= 1);
   const f = frame();

@@ -10,8 +10,9 @@
                       '/assets/shell-logo.svg']) {
     const res = await fetch('shell://localhost' + path);
     const body = await res.text();
-    assets[path] = { status: res.status, type: res.headers.get('Content-Type'),
-                     html: body.includes('greet-form'), script: body.includes('greet-msg') && !body.includes('<html') };
+    const which = body.startsWith('<!doctype html>') ? 'index.html'
+      : body.startsWith('// Greets through') ? 'main.js' : body.slice(0, 20);
+    assets[path] = { status: res.status, type: res.headers.get('Content-Type'), body: which };
   }
   const invoke = (cmd, args) => settle(window.__SHELL__.core.invoke(cmd, args));
   const windowFacts = {

@@ -7,7 +7,7 @@
   r.title = await e2e.settle(e2e.invoke('plugin:window|title'));
 
   const raw = await fetch('ipc://localhost/greet', { method: 'POST' });
-  r.raw = { status: raw.status, text: await raw.text(), allowOrigin: raw.headers.get('Access-Control-Allow-Origin') };
+  r.raw = { status: raw.status, text: await raw.text() };
 
   r.wrongKey = await e2e.settle(fetch('ipc://localhost/plugin%3Awindow%7Ccenter', {
     method: 'POST',
