@@ -137,7 +137,8 @@ struct Size {
 
 Result<Size> parse_size(const Json& value) {
   if (!value.is_object() || value.size() != 1) return invalid_type(value, "enum Size");
-  const auto& [unit, dims] = *value.items().begin();
+  const std::string& unit = value.begin().key();
+  const Json& dims = value.begin().value();
   if (unit != "Physical" && unit != "Logical") {
     return make_error("unknown variant `" + unit + "`, expected `Physical` or `Logical`");
   }
