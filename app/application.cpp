@@ -18,7 +18,8 @@ Application::Application(platform::Platform& platform, ApplicationContext contex
   if (!authority_) {
     // Without tables nothing is granted: every group command is refused.
     authority_ = std::make_shared<const Authority>(
-        AccessTables{}, OriginTest(platform_traits().local_origin_rule, kCustomSchemes, std::nullopt));
+        AccessTables{},
+        OriginTest(platform_traits().local_origin_rule, kCustomSchemes, std::nullopt));
   }
 }
 
@@ -36,7 +37,8 @@ Result<void> Application::register_group(std::unique_ptr<CommandGroup> group) {
   std::lock_guard lock(plugins_mutex_);
   for (const auto& existing : groups_) {
     if (existing->name() == group->name()) {
-      return make_error("a command group named `" + std::string(group->name()) + "` already exists");
+      return make_error("a command group named `" + std::string(group->name()) +
+                        "` already exists");
     }
   }
   groups_.push_back(std::move(group));
@@ -72,7 +74,8 @@ Result<void> Application::create_window(const WindowConfig& config) {
   }
   if (!platform_.webview_runtime_available()) {
     platform_.show_missing_runtime_dialog();
-    return make_error("runtime error: Could not find the webview runtime, make sure it is installed");
+    return make_error(
+        "runtime error: Could not find the webview runtime, make sure it is installed");
   }
 
   platform::WebViewSpec webview;
@@ -90,7 +93,8 @@ Result<void> Application::create_window(const WindowConfig& config) {
   if (!webview.profile_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(webview.profile_dir, ec);
-    if (ec) return make_error("failed to create webview: " + webview.profile_dir + ": " + ec.message());
+    if (ec)
+      return make_error("failed to create webview: " + webview.profile_dir + ": " + ec.message());
   }
 
   platform::WindowSpec window;
@@ -117,7 +121,8 @@ Result<void> Application::create_window(const WindowConfig& config) {
   std::string label = config.label;
 
   platform::WebViewHandlers handlers;
-  handlers.on_scheme_request = [this, weak](std::string_view scheme, platform::SchemeRequest request,
+  handlers.on_scheme_request = [this, weak](std::string_view scheme,
+                                            platform::SchemeRequest request,
                                             platform::SchemeResponder responder) {
     on_scheme_request(weak, scheme, std::move(request), std::move(responder));
   };
@@ -157,8 +162,8 @@ void Application::on_window_destroyed(const std::string& label) {
   if (windows_.empty()) platform_.loop().quit(0);
 }
 
-void Application::on_scheme_request(const std::weak_ptr<WindowEntry>& entry, std::string_view scheme,
-                                    platform::SchemeRequest request,
+void Application::on_scheme_request(const std::weak_ptr<WindowEntry>& entry,
+                                    std::string_view scheme, platform::SchemeRequest request,
                                     platform::SchemeResponder responder) {
   (void)entry;
   (void)scheme;

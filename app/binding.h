@@ -60,17 +60,20 @@ template <class T>
 constexpr std::string_view integer_name() {
   constexpr bool s = std::is_signed_v<T>;
   switch (sizeof(T)) {
-    case 1: return s ? "i8" : "u8";
-    case 2: return s ? "i16" : "u16";
-    case 4: return s ? "i32" : "u32";
-    default: return s ? "i64" : "u64";
+    case 1:
+      return s ? "i8" : "u8";
+    case 2:
+      return s ? "i16" : "u16";
+    case 4:
+      return s ? "i32" : "u32";
+    default:
+      return s ? "i64" : "u64";
   }
 }
 }  // namespace binding_detail
 
 template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-struct ArgType<T> {
+requires(!std::same_as<T, bool> && !std::same_as<T, char>) struct ArgType<T> {
   static constexpr std::string_view expected = binding_detail::integer_name<T>();
   static Result<T> from_json(const Json& value) {
     using Limits = std::numeric_limits<T>;

@@ -38,8 +38,8 @@ AppConfig app_config() {
   c.freeze_prototype = false;
   c.frontend_dir = "../src";
   c.webview_runtime = WebviewRuntime{WebviewRuntimeKind::DownloadBootstrapper, true, {}};
-  c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                    "icons/icon.ico"};
+  c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                    "icons/icon.icns", "icons/icon.ico"};
   return c;
 }
 
