@@ -3,15 +3,21 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/assets.h"
 #include "app/build_settings.h"
 #include "app/platform_traits.h"
+#include "app/dispatch.h"
+#include "bridge/channel_data_queue.h"
+#include "bridge/channel_fetch.h"
+#include "bridge/ipc_scheme.h"
+#include "bridge/page_scripts.h"
+#include "bridge/posted_message.h"
 
 namespace quillmar {
 
 Application::Application(platform::Platform& platform, ApplicationContext context, Builder builder)
     : platform_(platform),
       context_(std::move(context)),
-      invoke_key_(std::move(builder.invoke_key)),
       authority_(context_.authority),
       groups_(std::move(builder.plugins)),
       command_handler_(std::move(builder.command_handler)) {
@@ -21,6 +27,15 @@ Application::Application(platform::Platform& platform, ApplicationContext contex
         AccessTables{},
         OriginTest(platform_traits().local_origin_rule, kCustomSchemes, std::nullopt));
   }
+  transport_.invoke_key = std::move(builder.invoke_key);
+  transport_.loop = &platform_.loop();
+  transport_.channel_data = std::make_shared<ChannelDataQueue>();
+  transport_.dispatch = [this](const std::shared_ptr<WindowEntry>& window, InvokeRequest request,
+                               Responder responder) {
+    dispatch(*this, window, std::move(request), std::move(responder));
+  };
+  groups_.push_back(make_channel_fetch_group(transport_.channel_data));
+  invoke_script_ = render_invoke_script(transport_.invoke_key);
 }
 
 Application::~Application() = default;
@@ -84,6 +99,7 @@ Result<void> Application::create_window(const WindowConfig& config) {
   webview.profile_dir = profile_dir();
   webview.cache_dir = cache_dir();
   webview.languages = platform_.preferred_languages();
+  webview.startup_scripts = page_scripts(config);
   if (!build_settings::trusted_cert_pem.empty()) {
     // Trusted for the game's host only (a local game server in development builds).
     std::string_view host = build_settings::game_host;
@@ -117,6 +133,7 @@ Result<void> Application::create_window(const WindowConfig& config) {
   auto entry = std::make_shared<WindowEntry>();
   entry->label = config.label;
   entry->webview_label = config.label;
+  entry->origin_text = webview_origin_text(config.url);
   std::weak_ptr<WindowEntry> weak = entry;
   std::string label = config.label;
 
@@ -158,28 +175,57 @@ void Application::on_window_destroyed(const std::string& label) {
   // The native window is being torn down by the platform; release our handle after it returns.
   auto entry = std::move(it->second);
   windows_.erase(it);
+  // Channel messages parked for this web view can no longer be fetched.
+  transport_.channel_data->discard(entry->webview_label);
   platform_.loop().post([entry = std::move(entry)] {});
   if (windows_.empty()) platform_.loop().quit(0);
+}
+
+std::vector<std::string> Application::page_scripts(const WindowConfig& config) const {
+  PageScriptInputs inputs;
+  inputs.invoke_script = invoke_script_;
+  inputs.window_label = config.label;
+  inputs.webview_label = config.label;
+  inputs.protocol_scheme = config.use_https_scheme ? "https" : "http";
+  inputs.freeze_prototype = context_.config.freeze_prototype;
+  inputs.pattern = context_.pattern;
+  for (const auto& group : groups_) {
+    if (auto script = group->page_script()) inputs.group_scripts.push_back(std::move(*script));
+  }
+  inputs.api_scripts = context_.global_api_scripts;
+  auto scripts = assemble_page_scripts(inputs);
+  // Test builds may add one script after the bridge's; releases have none.
+  if (!build_settings::extra_startup_script.empty()) {
+    scripts.emplace_back(build_settings::extra_startup_script);
+  }
+  return scripts;
 }
 
 void Application::on_scheme_request(const std::weak_ptr<WindowEntry>& entry,
                                     std::string_view scheme, platform::SchemeRequest request,
                                     platform::SchemeResponder responder) {
-  (void)entry;
-  (void)scheme;
-  (void)request;
-  platform::SchemeResponse response;
-  response.status = 500;
-  response.headers.add("Content-Type", "text/plain");
-  response.body = platform::Bytes(std::string("not available"));
-  responder(std::move(response));
+  if (scheme == "ipc") {
+    handle_ipc_request(transport_, entry, std::move(request), std::move(responder));
+  } else if (scheme == "shell") {
+    on_shell_request(entry, std::move(request), std::move(responder));
+  } else {
+    platform::SchemeResponse response;
+    response.status = 404;
+    responder(std::move(response));
+  }
+}
+
+void Application::on_shell_request(const std::weak_ptr<WindowEntry>& entry,
+                                   platform::SchemeRequest request,
+                                   platform::SchemeResponder responder) {
+  auto window = entry.lock();
+  std::string origin = window ? window->origin_text : "null";
+  responder(serve_asset_request(*context_.assets, origin, request));
 }
 
 void Application::on_message(const std::weak_ptr<WindowEntry>& entry, std::string message,
                              std::string url) {
-  (void)entry;
-  (void)message;
-  (void)url;
+  handle_posted_message(transport_, entry, message, url);
 }
 
 }  // namespace quillmar

@@ -13,6 +13,7 @@
 #include "app/builder.h"
 #include "app/context.h"
 #include "app/window_entry.h"
+#include "bridge/transport.h"
 #include "platform/platform.h"
 
 namespace quillmar {
@@ -29,7 +30,9 @@ class Application {
 
   platform::Platform& platform() { return platform_; }
   const ApplicationContext& context() const { return context_; }
-  const std::string& invoke_key() const { return invoke_key_; }
+  const std::string& invoke_key() const { return transport_.invoke_key; }
+  // What the invoke transport and channels use: the key, the main loop, parked channel data.
+  const Transport& transport() const { return transport_; }
   const std::vector<std::unique_ptr<CommandGroup>>& groups() const { return groups_; }
   CommandGroup& command_handler() { return *command_handler_; }
 
@@ -55,6 +58,10 @@ class Application {
   std::string cache_dir() const;
 
  private:
+  std::vector<std::string> page_scripts(const WindowConfig& config) const;
+  // Requests of the embedded front end's `shell` scheme.
+  void on_shell_request(const std::weak_ptr<WindowEntry>& entry, platform::SchemeRequest request,
+                        platform::SchemeResponder responder);
   void on_scheme_request(const std::weak_ptr<WindowEntry>& entry, std::string_view scheme,
                          platform::SchemeRequest request, platform::SchemeResponder responder);
   void on_message(const std::weak_ptr<WindowEntry>& entry, std::string message, std::string url);
@@ -62,11 +69,12 @@ class Application {
 
   platform::Platform& platform_;
   ApplicationContext context_;
-  std::string invoke_key_;
   std::shared_ptr<const Authority> authority_;
   std::mutex plugins_mutex_;  // the plugin store: held for a look-up and the delivery it finds
   std::vector<std::unique_ptr<CommandGroup>> groups_;
   std::unique_ptr<CommandGroup> command_handler_;
+  Transport transport_;
+  std::string invoke_script_;  // the one start-up script that holds the key, rendered once
   std::map<std::string, std::shared_ptr<WindowEntry>, std::less<>> windows_;
 };
 

@@ -24,15 +24,17 @@ void BM_ParseGameUrl(benchmark::State& state) {
   parse(state, kGameUrl);
 }
 
+// The game page URL followed by a query of state.range(0) bytes: name=value pairs, some with
+// characters that must be percent-encoded.
 void BM_ParseGameUrlLongQuery(benchmark::State& state) {
-  // A realistic long query: name=value pairs with some characters that must be encoded.
+  const auto length = static_cast<size_t>(state.range(0));
   std::string query;
-  while (query.size() < 100 * 1024) query += "&key" + std::to_string(query.size()) + "=v%20a\"l";
-  query.resize(100 * 1024);
+  while (query.size() < length) query += "&key" + std::to_string(query.size()) + "=v%20a\"l";
+  query.resize(length);
   parse(state, kGameUrl + query);
 }
 
 BENCHMARK(BM_ParseGameUrl);
-BENCHMARK(BM_ParseGameUrlLongQuery);
+BENCHMARK(BM_ParseGameUrlLongQuery)->Arg(1 << 10)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20);
 
 }  // namespace

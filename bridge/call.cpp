@@ -27,6 +27,8 @@ void Responder::resolve(CallOutcome outcome) {
   if (deliver) deliver(std::move(outcome));
 }
 
-uint64_t Responder::dropped_count() { return g_dropped.load(std::memory_order_relaxed); }
+uint64_t Responder::dropped_count() {
+  return g_dropped.load(std::memory_order_relaxed);
+}
 
 }  // namespace quillmar

@@ -37,10 +37,16 @@ struct CallOutcome {
   std::string json;  // JSON text, for Json and Failure
   Bytes bytes;
 
-  static CallOutcome ok_json(std::string json_text) { return {Kind::Json, std::move(json_text), {}}; }
+  static CallOutcome ok_json(std::string json_text) {
+    return {Kind::Json, std::move(json_text), {}};
+  }
   static CallOutcome ok_bytes(Bytes b) { return {Kind::Bytes, {}, std::move(b)}; }
-  static CallOutcome failure(const nlohmann::json& value) { return {Kind::Failure, value.dump(), {}}; }
-  static CallOutcome failure_text(std::string_view message) { return failure(nlohmann::json(message)); }
+  static CallOutcome failure(const nlohmann::json& value) {
+    return {Kind::Failure, value.dump(), {}};
+  }
+  static CallOutcome failure_text(std::string_view message) {
+    return failure(nlohmann::json(message));
+  }
 };
 
 // Answers one call exactly once, from any thread. Move-only; the answer function must itself be

@@ -53,8 +53,7 @@ Result<std::string> brotli_decompress(std::string_view compressed, std::size_t m
       case BROTLI_DECODER_RESULT_ERROR:
       default:
         return make_error(std::string("brotli: corrupt stream (") +
-                          BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get())) +
-                          ")");
+                          BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get())) + ")");
     }
   }
 }

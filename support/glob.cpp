@@ -48,7 +48,8 @@ std::variant<Tokens, GlobPatternError> tokenize(std::string_view pattern) {
         tokens.push_back({Kind::AnyRun});
         continue;
       }
-      if (count > 2) return GlobPatternError{start + 2, "wildcards are either regular `*` or recursive `**`"};
+      if (count > 2)
+        return GlobPatternError{start + 2, "wildcards are either regular `*` or recursive `**`"};
       // `**` must stand alone between separators (or the pattern's ends).
       if (start > 0 && chars[start - 1] != U'/') {
         return GlobPatternError{start - 1, "recursive wildcards must form a single path component"};
@@ -67,8 +68,8 @@ std::variant<Tokens, GlobPatternError> tokenize(std::string_view pattern) {
       const bool negated = i + 1 < n && chars[i + 1] == U'!';
       const std::size_t first = i + (negated ? 2 : 1);
       if (first < n) {
-        const auto close = std::find(chars.begin() + static_cast<std::ptrdiff_t>(first) + 1,
-                                     chars.end(), U']');
+        const auto close =
+            std::find(chars.begin() + static_cast<std::ptrdiff_t>(first) + 1, chars.end(), U']');
         if (close != chars.end()) {
           const auto end = static_cast<std::size_t>(close - chars.begin());
           tokens.push_back(
@@ -168,8 +169,8 @@ bool Glob::matches(std::string_view text_bytes) const {
       ++wildcard_end;
     } else {
       // `**/` takes whole components: its run ends after a separator, or at the text's end.
-      const auto slash = std::find(text.begin() + static_cast<std::ptrdiff_t>(wildcard_end),
-                                   text.end(), U'/');
+      const auto slash =
+          std::find(text.begin() + static_cast<std::ptrdiff_t>(wildcard_end), text.end(), U'/');
       wildcard_end = slash == text.end() ? len : static_cast<std::size_t>(slash - text.begin()) + 1;
     }
     pos = wildcard_end;

@@ -32,9 +32,8 @@ struct Signature {
 };
 
 bool has(std::string_view content, const Magic& m) {
-  return m.bytes.empty() ||
-         (content.size() >= m.offset + m.bytes.size() &&
-          content.substr(m.offset, m.bytes.size()) == m.bytes);
+  return m.bytes.empty() || (content.size() >= m.offset + m.bytes.size() &&
+                             content.substr(m.offset, m.bytes.size()) == m.bytes);
 }
 
 uint32_t read_u32_le(std::string_view s, std::size_t at) {
@@ -108,7 +107,10 @@ constexpr std::array kSignatures = {
     Signature{"application/vnd.rar", {0, "Rar!\x1A\x07\0"sv}},
     Signature{"application/vnd.rar", {0, "Rar!\x1A\x07\1\0"sv}},
     Signature{"application/x-bzip2", {0, "BZh"sv}},
-    Signature{"application/x-xz", {0, "\xFD" "7zXZ\0"sv}},
+    Signature{"application/x-xz",
+              {0,
+               "\xFD"
+               "7zXZ\0"sv}},
     Signature{"application/zstd", {0, "\x28\xB5\x2F\xFD"sv}},
     Signature{"application/x-tar", {257, "ustar"sv}},
     Signature{"application/pdf", {0, "%PDF-"sv}},
@@ -120,8 +122,8 @@ std::optional<std::string_view> sniff_iso_media(std::string_view c) {
   if (c.size() < 12 || c.substr(4, 4) != "ftyp" || read_u32_be(c, 0) < 12) return std::nullopt;
   const std::string_view brand = c.substr(8, 4);
   if (brand == "avif" || brand == "avis") return "image/avif";
-  if (brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" ||
-      brand == "hevc" || brand == "hevx") {
+  if (brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" || brand == "hevc" ||
+      brand == "hevx") {
     return "image/heic";
   }
   if (brand == "mif1" || brand == "msf1") return "image/heif";

@@ -14,7 +14,9 @@ namespace {
 
 using Chars = std::vector<char32_t>;
 
-bool is_http_whitespace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
+bool is_http_whitespace(char32_t c) {
+  return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
+}
 
 bool is_token_char(char32_t c) {
   if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9')) {
@@ -31,7 +33,9 @@ bool all_token_chars(const Chars& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), is_token_char);
 }
 
-char32_t ascii_lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c; }
+char32_t ascii_lower(char32_t c) {
+  return (c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c;
+}
 
 std::string to_lower_utf8(const Chars& s) {
   std::string out;
@@ -101,7 +105,9 @@ void trim_trailing_whitespace(Chars& s) {
 
 }  // namespace
 
-std::string MediaType::essence() const { return type + "/" + subtype; }
+std::string MediaType::essence() const {
+  return type + "/" + subtype;
+}
 
 std::string MediaType::serialize() const {
   std::string out = essence();
@@ -167,8 +173,7 @@ Result<MediaType> parse_media_type(std::string_view input) {
       trim_trailing_whitespace(value);
       if (value.empty()) continue;
     }
-    if (!all_token_chars(name) ||
-        !std::all_of(value.begin(), value.end(), is_quoted_string_char)) {
+    if (!all_token_chars(name) || !std::all_of(value.begin(), value.end(), is_quoted_string_char)) {
       continue;
     }
     std::string key = to_lower_utf8(name);

@@ -65,13 +65,24 @@ void append_percent_byte(std::string& out, unsigned char b) {
 void percent_encode_append(std::string& out, std::string_view utf8, PercentEncodeSet set,
                            bool space_as_plus) {
   const uint8_t mask = bit(set);
-  if (out.capacity() - out.size() < utf8.size()) {
-    out.reserve(std::max(out.size() + utf8.size(), 2 * out.capacity()));  // keep growth geometric
+  auto needs_change = [mask, space_as_plus](unsigned char b) {
+    return (kTable[b] & mask) != 0 || (space_as_plus && b == ' ');
+  };
+  // Sizing the output first keeps long components to one allocation and one copy.
+  size_t encoded = 0;
+  for (char c : utf8) encoded += needs_change(static_cast<unsigned char>(c)) ? 1 : 0;
+  if (encoded == 0) {
+    out.append(utf8);
+    return;
+  }
+  const size_t needed = out.size() + utf8.size() + 2 * encoded;
+  if (out.capacity() < needed) {
+    out.reserve(std::max(needed, 2 * out.capacity()));  // keep growth geometric
   }
   size_t run = 0;  // start of the bytes not yet copied
   for (size_t i = 0; i < utf8.size(); ++i) {
     const auto b = static_cast<unsigned char>(utf8[i]);
-    if ((kTable[b] & mask) == 0 && !(space_as_plus && b == ' ')) continue;
+    if (!needs_change(b)) continue;
     out.append(utf8.substr(run, i - run));
     if (space_as_plus && b == ' ') {
       out += '+';
@@ -117,7 +128,9 @@ std::string percent_decode(std::string_view input) {
 }
 
 std::string percent_decode_lossy(std::string_view input) {
-  return to_valid_utf8(percent_decode(input));
+  std::string decoded = percent_decode(input);
+  if (is_valid_utf8(decoded)) return decoded;
+  return to_valid_utf8(decoded);
 }
 
 }  // namespace quillmar

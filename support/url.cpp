@@ -84,36 +84,40 @@ bool is_c0_or_space(char c) {
 // Removes what a browser ignores in any URL text: tabs and newlines anywhere and, for a fresh
 // parse, C0 controls and spaces at either end. Invalid UTF-8 becomes U+FFFD first, as it would
 // in the page's string.
-std::string preprocess(std::string_view raw, bool trim) {
-  std::string repaired;
+std::string_view preprocess(std::string_view raw, bool trim, std::string& storage) {
   std::string_view view = raw;
   if (!is_valid_utf8(raw)) {
-    repaired = to_valid_utf8(raw);
-    view = repaired;
+    storage = to_valid_utf8(raw);
+    view = storage;
   }
   if (trim) {
     while (!view.empty() && is_c0_or_space(view.front())) view.remove_prefix(1);
     while (!view.empty() && is_c0_or_space(view.back())) view.remove_suffix(1);
   }
-  std::string out;
-  out.reserve(view.size());
+  auto is_tab_or_newline = [](char c) { return c == '\t' || c == '\n' || c == '\r'; };
+  size_t i = 0;
+  while (i < view.size() && !is_tab_or_newline(view[i])) ++i;
+  if (i == view.size()) return view;  // the common case: parse the caller's text in place
+  std::string cleaned;
+  cleaned.reserve(view.size());
   size_t run = 0;  // start of the bytes not yet copied
-  for (size_t i = 0; i < view.size(); ++i) {
-    const char c = view[i];
-    if (c != '\t' && c != '\n' && c != '\r') continue;
-    out.append(view.substr(run, i - run));
+  for (; i < view.size(); ++i) {
+    if (!is_tab_or_newline(view[i])) continue;
+    cleaned.append(view.substr(run, i - run));
     run = i + 1;
   }
-  out.append(view.substr(run));
-  return out;
+  cleaned.append(view.substr(run));
+  storage = std::move(cleaned);
+  return storage;
 }
 
 // The basic URL parser's state machine, one byte at a time: every code point that matters to it
 // is ASCII, and the bytes of other code points are copied or percent-encoded unchanged.
 class Parser {
  public:
-  Parser(std::string input, const Url* base, Url& url, std::optional<Url::State> state_override)
-      : input_(std::move(input)),
+  Parser(std::string_view input, const Url* base, Url& url,
+         std::optional<Url::State> state_override)
+      : input_(input),
         base_(base),
         url_(url),
         override_(state_override),
@@ -186,12 +190,12 @@ class Parser {
   // The input after the current code point.
   std::string_view remaining() const {
     const auto next = static_cast<size_t>(pointer_ + 1);
-    return next < input_.size() ? std::string_view(input_).substr(next) : std::string_view();
+    return next < input_.size() ? input_.substr(next) : std::string_view();
   }
   // The input from the current code point on.
   std::string_view from_pointer() const {
     const auto here = static_cast<size_t>(pointer_);
-    return here < input_.size() ? std::string_view(input_).substr(here) : std::string_view();
+    return here < input_.size() ? input_.substr(here) : std::string_view();
   }
 
   bool special() const { return url_.is_special(); }
@@ -658,7 +662,7 @@ class Parser {
     return rest.substr(0, n);
   }
 
-  std::string input_;
+  std::string_view input_;
   const Url* base_;
   Url& url_;
   std::optional<State> override_;
@@ -811,7 +815,9 @@ bool basic_url_parse(std::string_view input, const Url* base, Url& url,
                      std::optional<Url::State> state_override) {
   if (state_override && !is_override_state(*state_override)) return false;
   try {
-    Parser parser(preprocess(input, !state_override.has_value()), base, url, state_override);
+    std::string storage;  // holds the input only when preprocessing had to change it
+    Parser parser(preprocess(input, !state_override.has_value(), storage), base, url,
+                  state_override);
     return parser.run();
   } catch (const std::exception&) {
     // Only allocation can throw here; a URL too large to hold is not a URL.

@@ -280,12 +280,13 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
 }
 
 bool ends_in_a_number(std::string_view input) {
-  std::vector<std::string_view> parts = split_on_dot(input);
-  if (parts.back().empty()) {
-    if (parts.size() == 1) return false;
-    parts.pop_back();
+  std::string_view rest = input;
+  if (!rest.empty() && rest.back() == '.') {
+    if (rest.size() == 1) return false;
+    rest.remove_suffix(1);
   }
-  const std::string_view last = parts.back();
+  const size_t dot = rest.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? rest : rest.substr(dot + 1);
   if (!last.empty()) {
     bool all_digits = true;
     for (char c : last) all_digits = all_digits && is_ascii_digit(c);

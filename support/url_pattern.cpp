@@ -44,10 +44,9 @@ std::array<std::string, 8> url_values(const Url& url) {
 std::optional<std::array<std::string, 8>> init_values(const UrlPatternInit& init) {
   auto processed = url_pattern::process_init(init, InitType::Url);
   if (!processed) return std::nullopt;
-  return std::array<std::string, 8>{*processed->protocol, *processed->username,
-                                    *processed->password, *processed->hostname,
-                                    *processed->port,     *processed->pathname,
-                                    *processed->search,   *processed->hash};
+  return std::array<std::string, 8>{
+      *processed->protocol, *processed->username, *processed->password, *processed->hostname,
+      *processed->port,     *processed->pathname, *processed->search,   *processed->hash};
 }
 
 // Parses a URL text against an optional base, as a page's `new URL(url, base)` would.
@@ -65,7 +64,8 @@ std::optional<Url> parse_with_base(std::string_view url, std::optional<std::stri
 
 }  // namespace
 
-Result<UrlPattern> UrlPattern::create(std::string_view input, std::optional<std::string_view> base_url,
+Result<UrlPattern> UrlPattern::create(std::string_view input,
+                                      std::optional<std::string_view> base_url,
                                       UrlPatternOptions options) {
   auto init = url_pattern::parse_constructor_string(to_valid_utf8(input));
   if (!init) return init.error();
@@ -158,8 +158,8 @@ Result<UrlPattern> UrlPattern::compile(UrlPatternInit init, UrlPatternOptions op
              !r) {
     return r.error();
   }
-  if (auto r = build(pattern.search_, *init.search, url_pattern::canonicalize_search,
-                     compile_options);
+  if (auto r =
+          build(pattern.search_, *init.search, url_pattern::canonicalize_search, compile_options);
       !r) {
     return r.error();
   }
@@ -215,7 +215,9 @@ bool UrlPattern::test(const UrlPatternInit& init) const {
   return values && test_values(*values);
 }
 
-bool UrlPattern::test(const Url& url) const { return test_values(url_values(url)); }
+bool UrlPattern::test(const Url& url) const {
+  return test_values(url_values(url));
+}
 
 std::optional<UrlPatternResult> UrlPattern::exec(std::string_view url,
                                                  std::optional<std::string_view> base_url) const {

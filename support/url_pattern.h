@@ -55,8 +55,8 @@ class UrlPattern {
   bool test(std::string_view url, std::optional<std::string_view> base_url = std::nullopt) const;
   bool test(const UrlPatternInit& init) const;
   bool test(const Url& url) const;
-  std::optional<UrlPatternResult> exec(std::string_view url,
-                                       std::optional<std::string_view> base_url = std::nullopt) const;
+  std::optional<UrlPatternResult> exec(
+      std::string_view url, std::optional<std::string_view> base_url = std::nullopt) const;
   std::optional<UrlPatternResult> exec(const UrlPatternInit& init) const;
   std::optional<UrlPatternResult> exec(const Url& url) const;
 

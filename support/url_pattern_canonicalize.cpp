@@ -18,15 +18,19 @@ Error invalid(std::string_view component, std::string_view value) {
 }
 
 // A URL to parse pieces into, so that they get a special scheme's rules.
-Result<Url> dummy_url() { return parse_url("https://dummy.invalid/"); }
+Result<Url> dummy_url() {
+  return parse_url("https://dummy.invalid/");
+}
 
-bool is_ascii_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+bool is_ascii_tab_or_newline(char c) {
+  return c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
 bool is_special_scheme(std::string_view scheme) {
-  static constexpr std::array<std::string_view, 6> kSpecial = {"ftp", "file", "http",
-                                                                "https", "ws", "wss"};
+  static constexpr std::array<std::string_view, 6> kSpecial = {"ftp",   "file", "http",
+                                                               "https", "ws",   "wss"};
   for (std::string_view s : kSpecial) {
     if (s == scheme) return true;
   }

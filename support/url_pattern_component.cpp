@@ -46,8 +46,10 @@ Result<ComponentRegexp> generate_regular_expression(const std::vector<Part>& par
   for (const Part& part : parts) {
     const std::string_view modifier = modifier_text(part.modifier);
     if (part.type == PartType::FixedText) {
-      if (part.modifier == PartModifier::None) out += escape_literal(part.value);
-      else out += "(?:" + escape_literal(part.value) + ")" + std::string(modifier);
+      if (part.modifier == PartModifier::None)
+        out += escape_literal(part.value);
+      else
+        out += "(?:" + escape_literal(part.value) + ")" + std::string(modifier);
       continue;
     }
     result.group_names.push_back(part.name);
@@ -61,10 +63,13 @@ Result<ComponentRegexp> generate_regular_expression(const std::vector<Part>& par
       if (!translated) return translated.error();
       value = std::move(translated->re2);
     }
-    const bool single = part.modifier == PartModifier::None || part.modifier == PartModifier::Optional;
+    const bool single =
+        part.modifier == PartModifier::None || part.modifier == PartModifier::Optional;
     if (part.prefix.empty() && part.suffix.empty()) {
-      if (single) out += "(" + value + ")" + std::string(modifier);
-      else out += "((?:" + value + ")" + std::string(modifier) + ")";
+      if (single)
+        out += "(" + value + ")" + std::string(modifier);
+      else
+        out += "((?:" + value + ")" + std::string(modifier) + ")";
       continue;
     }
     const std::string prefix = escape_literal(part.prefix);
@@ -102,6 +107,9 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
   component.pattern_string_ = generate_pattern_string(*parts, options);
   component.regexp_ = std::move(compiled);
   component.group_names_ = std::move(regexp->group_names);
+  component.is_lone_wildcard_ = parts->size() == 1 && (*parts)[0].type == PartType::FullWildcard &&
+                                (*parts)[0].modifier == PartModifier::None &&
+                                (*parts)[0].prefix.empty() && (*parts)[0].suffix.empty();
   for (const Part& part : *parts) {
     if (part.type == PartType::Regexp) component.has_regexp_groups_ = true;
     if (part.type != PartType::FixedText) {
@@ -112,12 +120,33 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
   return component;
 }
 
+namespace {
+
+// Whether UTF-8 text holds "\n", "\r", U+2028 or U+2029, which a page's "." doesn't match.
+// One memchr pass per byte value: much faster than a per-character loop on long queries.
+bool has_line_terminator(std::string_view text) {
+  if (text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos) {
+    return true;
+  }
+  for (size_t i = text.find('\xE2'); i != std::string_view::npos; i = text.find('\xE2', i + 1)) {
+    if (text.substr(i + 1, 2) == "\x80\xA8" || text.substr(i + 1, 2) == "\x80\xA9") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Component::test(std::string_view input) const {
+  if (is_lone_wildcard_) return !has_line_terminator(input);
   return regexp_->Match(re2::StringPiece(input.data(), input.size()), 0, input.size(),
                         RE2::ANCHOR_BOTH, nullptr, 0);
 }
 
 std::optional<UrlPatternComponentResult> Component::exec(std::string_view input) const {
+  if (is_lone_wildcard_) {
+    if (has_line_terminator(input)) return std::nullopt;
+    return UrlPatternComponentResult{std::string(input), {{group_names_[0], std::string(input)}}};
+  }
   const int groups = regexp_->NumberOfCapturingGroups();
   std::vector<re2::StringPiece> matches(static_cast<size_t>(groups) + 1);
   if (!regexp_->Match(re2::StringPiece(input.data(), input.size()), 0, input.size(),

@@ -55,6 +55,9 @@ class Component {
   // unset); RE2 reports "" there, which exec() turns back into unset.
   std::vector<bool> empty_means_unset_;
   bool has_regexp_groups_ = false;
+  // The pattern is a lone "*", the commonest component: any text without line terminators
+  // matches, which a scan decides faster than RE2.
+  bool is_lone_wildcard_ = false;
 };
 
 // Whether a compiled protocol component accepts any special scheme (http, https, file, ...):

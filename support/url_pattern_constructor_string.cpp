@@ -13,7 +13,17 @@ namespace quillmar::url_pattern {
 namespace {
 
 enum class State {
-  Init, Protocol, Authority, Username, Password, Hostname, Port, Pathname, Search, Hash, Done
+  Init,
+  Protocol,
+  Authority,
+  Username,
+  Password,
+  Hostname,
+  Port,
+  Pathname,
+  Search,
+  Hash,
+  Done
 };
 
 class ConstructorStringParser {
@@ -28,9 +38,12 @@ class ConstructorStringParser {
         if (state_ == State::Init) {
           // No protocol: the text is relative (a path, a search or a hash).
           rewind();
-          if (is_hash_prefix()) change_state(State::Hash, 1);
-          else if (is_search_prefix()) change_state(State::Search, 1);
-          else change_state(State::Pathname, 0);
+          if (is_hash_prefix())
+            change_state(State::Hash, 1);
+          else if (is_search_prefix())
+            change_state(State::Search, 1);
+          else
+            change_state(State::Pathname, 0);
           token_index_ += token_increment_;
           continue;
         }
@@ -92,28 +105,41 @@ class ConstructorStringParser {
         }
         break;
       case State::Username:
-        if (is_password_prefix()) change_state(State::Password, 1);
-        else if (is_identity_terminator()) change_state(State::Hostname, 1);
+        if (is_password_prefix())
+          change_state(State::Password, 1);
+        else if (is_identity_terminator())
+          change_state(State::Hostname, 1);
         break;
       case State::Password:
         if (is_identity_terminator()) change_state(State::Hostname, 1);
         break;
       case State::Hostname:
-        if (is_ipv6_open()) ++hostname_ipv6_bracket_depth_;
-        else if (is_ipv6_close()) --hostname_ipv6_bracket_depth_;
-        else if (is_port_prefix() && hostname_ipv6_bracket_depth_ == 0) change_state(State::Port, 1);
-        else if (is_pathname_start()) change_state(State::Pathname, 0);
-        else if (is_search_prefix()) change_state(State::Search, 1);
-        else if (is_hash_prefix()) change_state(State::Hash, 1);
+        if (is_ipv6_open())
+          ++hostname_ipv6_bracket_depth_;
+        else if (is_ipv6_close())
+          --hostname_ipv6_bracket_depth_;
+        else if (is_port_prefix() && hostname_ipv6_bracket_depth_ == 0)
+          change_state(State::Port, 1);
+        else if (is_pathname_start())
+          change_state(State::Pathname, 0);
+        else if (is_search_prefix())
+          change_state(State::Search, 1);
+        else if (is_hash_prefix())
+          change_state(State::Hash, 1);
         break;
       case State::Port:
-        if (is_pathname_start()) change_state(State::Pathname, 0);
-        else if (is_search_prefix()) change_state(State::Search, 1);
-        else if (is_hash_prefix()) change_state(State::Hash, 1);
+        if (is_pathname_start())
+          change_state(State::Pathname, 0);
+        else if (is_search_prefix())
+          change_state(State::Search, 1);
+        else if (is_hash_prefix())
+          change_state(State::Hash, 1);
         break;
       case State::Pathname:
-        if (is_search_prefix()) change_state(State::Search, 1);
-        else if (is_hash_prefix()) change_state(State::Hash, 1);
+        if (is_search_prefix())
+          change_state(State::Search, 1);
+        else if (is_hash_prefix())
+          change_state(State::Hash, 1);
         break;
       case State::Search:
         if (is_hash_prefix()) change_state(State::Hash, 1);
@@ -165,8 +191,7 @@ class ConstructorStringParser {
       };
       // Components skipped over are empty, not wildcards.
       if (before({State::Protocol, State::Authority, State::Username, State::Password}) &&
-          going({State::Port, State::Pathname, State::Search, State::Hash}) &&
-          !result_.hostname) {
+          going({State::Port, State::Pathname, State::Search, State::Hash}) && !result_.hostname) {
         result_.hostname = "";
       }
       if (before({State::Protocol, State::Authority, State::Username, State::Password,
@@ -240,8 +265,8 @@ class ConstructorStringParser {
   }
 
   Result<void> compute_protocol_matches_special_scheme() {
-    auto protocol = Component::compile(make_component_string(), canonicalize_protocol,
-                                       default_options());
+    auto protocol =
+        Component::compile(make_component_string(), canonicalize_protocol, default_options());
     if (!protocol) return protocol.error();
     protocol_matches_special_scheme_ = matches_special_scheme(*protocol);
     return {};

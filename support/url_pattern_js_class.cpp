@@ -23,8 +23,12 @@ uint32_t hex_value(char32_t c) {
   if (c <= U'9') return c - U'0';
   return (c | 0x20) - U'a' + 10;
 }
-bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-bool in(std::u32string_view set, char32_t c) { return set.find(c) != std::u32string_view::npos; }
+bool is_ascii_letter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
+bool in(std::u32string_view set, char32_t c) {
+  return set.find(c) != std::u32string_view::npos;
+}
 
 // Reads exactly `count` hex digits.
 bool read_hex(RegexpCursor& cursor, size_t count, uint32_t& value) {
@@ -74,7 +78,8 @@ icu::UnicodeSet closed_over_case(icu::UnicodeSet set, bool ignore_case) {
 
 icu::UnicodeSet whitespace() {
   icu::UnicodeSet set;
-  for (char32_t c : std::u32string_view(U"\t\n\v\f\r \u00A0\u1680\u2028\u2029\u202F\u205F\u3000\uFEFF")) {
+  for (char32_t c :
+       std::u32string_view(U"\t\n\v\f\r \u00A0\u1680\u2028\u2029\u202F\u205F\u3000\uFEFF")) {
     set.add(static_cast<UChar32>(c));
   }
   set.add(0x2000, 0x200A);
@@ -100,10 +105,14 @@ Result<icu::UnicodeSet> property_set(const std::string& name, const std::string&
   const auto u = [](const std::string& s) { return icu::UnicodeString::fromUTF8(s); };
   if (!value.empty()) {
     std::string property;
-    if (name == "General_Category" || name == "gc") property = "gc";
-    else if (name == "Script" || name == "sc") property = "sc";
-    else if (name == "Script_Extensions" || name == "scx") property = "scx";
-    else return invalid("unknown property \"" + name + "\"");
+    if (name == "General_Category" || name == "gc")
+      property = "gc";
+    else if (name == "Script" || name == "sc")
+      property = "sc";
+    else if (name == "Script_Extensions" || name == "scx")
+      property = "scx";
+    else
+      return invalid("unknown property \"" + name + "\"");
     set.applyPropertyAlias(u(property), u(value), status);
   } else {
     set.applyPropertyAlias(u("gc"), u(name), status);
@@ -244,7 +253,9 @@ Result<char32_t> parse_character_escape(RegexpCursor& cursor, bool in_class) {
   return invalid("unknown escape");
 }
 
-bool is_class_escape_letter(char32_t c) { return in(U"dDsSwWpP", c); }
+bool is_class_escape_letter(char32_t c) {
+  return in(U"dDsSwWpP", c);
+}
 
 Result<icu::UnicodeSet> parse_class_escape(RegexpCursor& cursor, bool ignore_case) {
   const char32_t letter = cursor.peek();
@@ -358,8 +369,10 @@ std::string emit_set(const icu::UnicodeSet& input, bool ignore_case) {
   for (int32_t i = 0; i < set.getRangeCount(); ++i) {
     const auto start = static_cast<unsigned>(set.getRangeStart(i));
     const auto end = static_cast<unsigned>(set.getRangeEnd(i));
-    if (start == end) std::snprintf(buffer, sizeof buffer, "\\x{%X}", start);
-    else std::snprintf(buffer, sizeof buffer, "\\x{%X}-\\x{%X}", start, end);
+    if (start == end)
+      std::snprintf(buffer, sizeof buffer, "\\x{%X}", start);
+    else
+      std::snprintf(buffer, sizeof buffer, "\\x{%X}-\\x{%X}", start, end);
     out += buffer;
   }
   out += ignore_case ? "])" : "]";

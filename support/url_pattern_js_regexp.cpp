@@ -235,9 +235,11 @@ class Translator {
     if (!cursor_.eat(U'}')) return invalid("lone {");
     if (range && bounded && high < low) return invalid("numbers out of order in {}");
     // RE2 refuses counts above 1000 with an error of its own.
-    out_ += "{" + std::to_string(low);
-    if (range) out_ += "," + (bounded ? std::to_string(high) : std::string());
-    out_ += "}";
+    out_ += '{';
+    out_ += std::to_string(low);
+    if (range) out_ += ',';
+    if (range && bounded) out_ += std::to_string(high);
+    out_ += '}';
     return {};
   }
 

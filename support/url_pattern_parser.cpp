@@ -27,10 +27,15 @@ std::string escape_regexp_string(std::string_view input) {
 
 // The regexp source an unnamed ":name" group stands for, as a page's regexp would spell it.
 std::string segment_wildcard_regexp(const PatternOptions& options) {
-  return "[^" + escape_regexp_string(options.delimiter) + "]+?";
+  std::string out = "[^";
+  out += escape_regexp_string(options.delimiter);
+  out += "]+?";
+  return out;
 }
 
-bool starts_with_ascii_digit(std::string_view s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
+bool starts_with_ascii_digit(std::string_view s) {
+  return !s.empty() && s[0] >= '0' && s[0] <= '9';
+}
 
 char32_t first_code_point(std::string_view s) {
   const std::u32string cps = decode_utf8(s);
@@ -125,7 +130,8 @@ class PatternParser {
     auto encoded = encode_(pending_fixed_value_);
     if (!encoded) return encoded.error();
     pending_fixed_value_.clear();
-    parts_.push_back(Part{PartType::FixedText, std::move(*encoded), PartModifier::None, "", "", ""});
+    parts_.push_back(
+        Part{PartType::FixedText, std::move(*encoded), PartModifier::None, "", "", ""});
     return {};
   }
 
@@ -134,9 +140,12 @@ class PatternParser {
                         const Token* modifier_token) {
     PartModifier modifier = PartModifier::None;
     if (modifier_token) {
-      if (modifier_token->value == "?") modifier = PartModifier::Optional;
-      else if (modifier_token->value == "*") modifier = PartModifier::ZeroOrMore;
-      else modifier = PartModifier::OneOrMore;
+      if (modifier_token->value == "?")
+        modifier = PartModifier::Optional;
+      else if (modifier_token->value == "*")
+        modifier = PartModifier::ZeroOrMore;
+      else
+        modifier = PartModifier::OneOrMore;
     }
     if (!name_token && !regexp_or_wildcard && modifier == PartModifier::None) {
       pending_fixed_value_ += prefix;
@@ -152,9 +161,12 @@ class PatternParser {
       return {};
     }
     std::string regexp_value;
-    if (!regexp_or_wildcard) regexp_value = segment_wildcard_;
-    else if (regexp_or_wildcard->type == TokenType::Asterisk) regexp_value = kFullWildcardRegexp;
-    else regexp_value = regexp_or_wildcard->value;
+    if (!regexp_or_wildcard)
+      regexp_value = segment_wildcard_;
+    else if (regexp_or_wildcard->type == TokenType::Asterisk)
+      regexp_value = kFullWildcardRegexp;
+    else
+      regexp_value = regexp_or_wildcard->value;
 
     PartType type = PartType::Regexp;
     if (regexp_value == segment_wildcard_) {
@@ -165,8 +177,10 @@ class PatternParser {
       regexp_value.clear();
     }
     std::string name;
-    if (name_token) name = name_token->value;
-    else name = std::to_string(next_numeric_name_++);
+    if (name_token)
+      name = name_token->value;
+    else
+      name = std::to_string(next_numeric_name_++);
     if (!names_.insert(name).second) {
       return make_error("invalid pattern: duplicate group name \"" + name + "\"");
     }
@@ -233,7 +247,9 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
       if (part.modifier == PartModifier::None) {
         result += escape_pattern_string(part.value);
       } else {
-        result += "{" + escape_pattern_string(part.value) + "}";
+        result += '{';
+        result += escape_pattern_string(part.value);
+        result += '}';
         result += modifier_text(part.modifier);
       }
       continue;
@@ -262,14 +278,18 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
     if (part.type == PartType::Regexp) {
       result += "(" + part.value + ")";
     } else if (part.type == PartType::SegmentWildcard && !custom_name) {
-      result += "(" + segment_wildcard_regexp(options) + ")";
+      result += '(';
+      result += segment_wildcard_regexp(options);
+      result += ')';
     } else if (part.type == PartType::FullWildcard) {
-      if (!custom_name && (!previous || previous->type == PartType::FixedText ||
-                           previous->modifier != PartModifier::None || needs_grouping ||
-                           !part.prefix.empty())) {
+      if (!custom_name &&
+          (!previous || previous->type == PartType::FixedText ||
+           previous->modifier != PartModifier::None || needs_grouping || !part.prefix.empty())) {
         result += "*";
       } else {
-        result += "(" + std::string(kFullWildcardRegexp) + ")";
+        result += '(';
+        result += kFullWildcardRegexp;
+        result += ')';
       }
     }
     if (part.type == PartType::SegmentWildcard && custom_name && !part.suffix.empty() &&

@@ -31,9 +31,15 @@ struct PatternOptions {
   bool ignore_case = false;
 };
 
-inline PatternOptions default_options() { return {}; }
-inline PatternOptions hostname_options() { return {".", "", false}; }
-inline PatternOptions pathname_options() { return {"/", "/", false}; }
+inline PatternOptions default_options() {
+  return {};
+}
+inline PatternOptions hostname_options() {
+  return {".", "", false};
+}
+inline PatternOptions pathname_options() {
+  return {"/", "/", false};
+}
 
 // Canonicalises a piece of fixed text for its component (or fails on text that can't be part
 // of that component).

@@ -1,5 +1,5 @@
 // Text helpers for URL patterns: patterns are defined over code points, while the rest of the
-// program holds UTF-8. Invalid UTF-8 becomes U+FFFD, as it would in a page's string.
+// program holds UTF-8.
 #pragma once
 
 #include <string>
@@ -7,9 +7,9 @@
 
 namespace quillmar::url_pattern {
 
-// Decodes UTF-8; each maximal invalid subpart (and any encoded surrogate) becomes U+FFFD.
+// Callers pass valid UTF-8 (the pattern API repairs its input first); a stray byte would
+// decode to a raw-byte value outside Unicode, as code_points.h describes.
 std::u32string decode_utf8(std::string_view input);
-void append_utf8(std::string& out, char32_t code_point);
 std::string encode_utf8(std::u32string_view input);
 
 // Whether a code point may start (first) or continue a group name: identifier characters, "$"

@@ -71,6 +71,11 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t i) {
+  size_t consumed = 0;
+  return valid_sequence_at(bytes, i, consumed);
+}
+
 std::string to_valid_utf8(std::string_view bytes) {
   if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;

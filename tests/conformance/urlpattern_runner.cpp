@@ -1,7 +1,6 @@
 // Runs the public URL pattern cases: each constructs a pattern (or must fail to), checks the
 // normalised component patterns, then tests and matches the inputs.
 // Usage: urlpattern_runner [urlpatterntestdata.json] [--minimum N]
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -14,6 +13,7 @@
 
 #include "support/url.h"
 #include "support/url_pattern.h"
+#include "tests/conformance/runner_common.h"
 
 namespace {
 
@@ -23,30 +23,6 @@ using quillmar::UrlPatternInit;
 
 constexpr const char* kComponents[] = {"protocol", "username", "password", "hostname",
                                        "port",     "pathname", "search",   "hash"};
-
-struct Options {
-  std::string data_file = "../shared/testdata/urlpatterntestdata.json";
-  long minimum = 0;
-};
-
-std::optional<Options> parse_options(int argc, char** argv) {
-  Options options;
-  bool have_file = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--minimum" && i + 1 < argc) {
-      char* end = nullptr;
-      options.minimum = std::strtol(argv[++i], &end, 10);
-      if (end == nullptr || *end != '\0') return std::nullopt;
-    } else if (!have_file && arg.rfind("--", 0) != 0) {
-      options.data_file = arg;
-      have_file = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return options;
-}
 
 bool is_hex4(const std::string& s, size_t at) {
   if (at + 4 > s.size()) return false;
@@ -105,7 +81,8 @@ std::string replace_lone_surrogates(const std::string& text) {
 UrlPatternInit to_init(const json& object) {
   UrlPatternInit init;
   const auto get = [&](const char* key, std::optional<std::string>& field) {
-    if (object.contains(key) && object.at(key).is_string()) field = object.at(key).get<std::string>();
+    if (object.contains(key) && object.at(key).is_string())
+      field = object.at(key).get<std::string>();
   };
   get("protocol", init.protocol);
   get("username", init.username);
@@ -205,7 +182,7 @@ using Groups = std::map<std::string, std::optional<std::string>>;
 std::string describe(const Groups& groups) {
   json out = json::object();
   for (const auto& [k, v] : groups) out[k] = v ? json(*v) : json();
-  return out.dump();
+  return out.dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
 // Compares one component of an exec() result; returns the mismatch, empty when equal.
@@ -226,20 +203,23 @@ std::string check_component(const json& test, const quillmar::UrlPatternResult& 
   const auto& actual = component(result, name);
   Groups actual_groups(actual.groups.begin(), actual.groups.end());
   if (actual.input != input || actual_groups != expected) {
-    return " exec " + name + ": expected " + json(input).dump() + " " + describe(expected) +
-           ", got " + json(actual.input).dump() + " " + describe(actual_groups);
+    return " exec " + name + ": expected " + quillmar::conformance::quoted(input) + " " +
+           describe(expected) + ", got " + quillmar::conformance::quoted(actual.input) + " " +
+           describe(actual_groups);
   }
   return "";
 }
 
 std::string check_inputs(const json& test, const quillmar::UrlPatternResult& result) {
   const json& expected_match = test.at("expected_match");
-  const json& inputs = expected_match.contains("inputs") ? expected_match.at("inputs") : test.at("inputs");
+  const json& inputs =
+      expected_match.contains("inputs") ? expected_match.at("inputs") : test.at("inputs");
   if (inputs.size() != result.inputs.size()) return " exec inputs: wrong count";
   for (size_t i = 0; i < inputs.size(); ++i) {
-    const bool same = inputs.at(i).is_string()
-                          ? result.inputs[i] == quillmar::UrlPatternInput(inputs.at(i).get<std::string>())
-                          : result.inputs[i] == quillmar::UrlPatternInput(to_init(inputs.at(i)));
+    const bool same =
+        inputs.at(i).is_string()
+            ? result.inputs[i] == quillmar::UrlPatternInput(inputs.at(i).get<std::string>())
+            : result.inputs[i] == quillmar::UrlPatternInput(to_init(inputs.at(i)));
     if (!same) return " exec inputs[" + std::to_string(i) + "] differ";
   }
   return "";
@@ -255,8 +235,10 @@ std::string check(const json& test) {
   quillmar::UrlPatternOptions options;
   std::optional<std::string> base;
   for (size_t i = 1; i < pattern.size(); ++i) {
-    if (pattern.at(i).is_string()) base = pattern.at(i).get<std::string>();
-    else if (pattern.at(i).is_object()) options.ignore_case = pattern.at(i).value("ignoreCase", false);
+    if (pattern.at(i).is_string())
+      base = pattern.at(i).get<std::string>();
+    else if (pattern.at(i).is_object())
+      options.ignore_case = pattern.at(i).value("ignoreCase", false);
   }
   std::optional<quillmar::Result<UrlPattern>> built;
   if (first.is_string()) {
@@ -276,8 +258,8 @@ std::string check(const json& test) {
   for (const std::string name : kComponents) {
     const std::string expected = expected_pattern(test, name);
     if (component(p, name) != expected) {
-      mismatches += " " + name + ": expected " + json(expected).dump() + ", got " +
-                    json(component(p, name)).dump();
+      mismatches += " " + name + ": expected " + quillmar::conformance::quoted(expected) +
+                    ", got " + quillmar::conformance::quoted(component(p, name));
     }
   }
   if (!test.contains("expected_match")) return mismatches;
@@ -324,46 +306,30 @@ std::string describe(const json& test) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = parse_options(argc, argv);
-  if (!options) {
-    std::cerr << "usage: urlpattern_runner [urlpatterntestdata.json] [--minimum N]\n";
-    return 2;
-  }
-  std::ifstream file(options->data_file);
+  const auto args = quillmar::conformance::parse_args(argc, argv, "urlpatterntestdata.json");
+  if (!args) return 2;
+  std::ifstream file(args->data_path, std::ios::binary);
   if (!file) {
-    std::cerr << "cannot read " << options->data_file << "\n";
+    std::cerr << "cannot open " << args->data_path << "\n";
     return 2;
   }
   std::stringstream text;
   text << file.rdbuf();
-  json data;
-  try {
-    data = json::parse(replace_lone_surrogates(text.str()));
-  } catch (const json::exception& e) {
-    std::cerr << "cannot parse " << options->data_file << ": " << e.what() << "\n";
+  const json data = json::parse(replace_lone_surrogates(text.str()), nullptr, false);
+  if (!data.is_array()) {
+    std::cerr << "not a JSON array: " << args->data_path << "\n";
     return 2;
   }
-  long passed = 0;
-  long failed = 0;
+  quillmar::conformance::Tally tally;
   for (const json& test : data) {
-    if (!test.is_object()) continue;
+    if (!test.is_object()) continue;  // comment strings
     std::string mismatches;
     try {
       mismatches = check(test);
     } catch (const json::exception& e) {
       mismatches = std::string(" malformed case: ") + e.what();
     }
-    if (mismatches.empty()) {
-      ++passed;
-    } else {
-      ++failed;
-      std::cout << "FAIL " << describe(test) << ":" << mismatches << "\n";
-    }
+    tally.check(mismatches.empty(), describe(test) + ":" + mismatches);
   }
-  std::cout << passed << " passed, " << failed << " failed\n";
-  if (passed < options->minimum) {
-    std::cerr << "fewer than the required " << options->minimum << " cases passed\n";
-    return 1;
-  }
-  return 0;
+  return tally.finish(args->minimum);
 }

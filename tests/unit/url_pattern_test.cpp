@@ -29,14 +29,16 @@ TEST_P(SitePatternTest, AcceptsTheOriginOnly) {
 INSTANTIATE_TEST_SUITE_P(
     GameHost, SitePatternTest,
     ::testing::Values(
-        SiteCase{"https://play.quillmar.com/*", "https://play.quillmar.com/QUILLMAR.html?mp=1#x", true},
+        SiteCase{"https://play.quillmar.com/*", "https://play.quillmar.com/QUILLMAR.html?mp=1#x",
+                 true},
         SiteCase{"https://play.quillmar.com/*", "https://play.quillmar.com", true},
         SiteCase{"https://play.quillmar.com/*", "http://play.quillmar.com/", false},
         SiteCase{"https://play.quillmar.com/*", "https://a.play.quillmar.com/", false},
         SiteCase{"https://play.quillmar.com/*", "https://play.quillmar.com.evil.net/", false},
         SiteCase{"https://play.quillmar.com/*", "https://play.quillmar.com:444/", false},
         SiteCase{"https://play.quillmar.com/*", "https://user@play.quillmar.com/", true},
-        SiteCase{"https://play.quillmar.com", "https://play.quillmar.com/QUILLMAR.html?mp=1#x", true},
+        SiteCase{"https://play.quillmar.com", "https://play.quillmar.com/QUILLMAR.html?mp=1#x",
+                 true},
         SiteCase{"https://play.quillmar.com", "https://play.quillmar.com", true},
         SiteCase{"https://play.quillmar.com", "https://PLAY.quillmar.com:443/a/b", true},
         SiteCase{"https://play.quillmar.com", "http://play.quillmar.com/", false},
@@ -46,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     HostWithPort, SitePatternTest,
-    ::testing::Values(SiteCase{"https://127.0.0.1:8443/*", "https://127.0.0.1:8443/QUILLMAR.html", true},
+    ::testing::Values(SiteCase{"https://127.0.0.1:8443/*", "https://127.0.0.1:8443/QUILLMAR.html",
+                               true},
                       SiteCase{"https://127.0.0.1:8443", "https://127.0.0.1:8443/?mp=1", true},
                       SiteCase{"https://127.0.0.1:8443/*", "https://127.0.0.1/", false},
                       SiteCase{"https://127.0.0.1:8443/*", "https://127.0.0.1:8444/", false},
@@ -223,7 +226,8 @@ TEST(UrlPattern, HostilePatternsAreAnswered) {
 TEST(UrlPattern, HostileInputsAreAnswered) {
   auto pattern = UrlPattern::create_for_site("https://play.quillmar.com/*");
   ASSERT_TRUE(pattern);
-  const std::string long_query = "https://play.quillmar.com/QUILLMAR.html?" + std::string(1 << 20, 'q');
+  const std::string long_query =
+      "https://play.quillmar.com/QUILLMAR.html?" + std::string(1 << 20, 'q');
   EXPECT_TRUE(pattern->test(long_query));
   EXPECT_TRUE(pattern->exec(long_query));
   EXPECT_TRUE(pattern->test("https://play.quillmar.com/\xff\xfe?\xc0"));

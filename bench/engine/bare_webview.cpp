@@ -1,0 +1,84 @@
+// The baseline for the engine benchmarks: the least a WebKitGTK program can do to show a page
+// and answer custom-scheme requests. Same engine, same schemes (secure, CORS-enabled), answers
+// at once: `ipc` echoes the request body as JSON; `bulk` sends N bytes (N = the path). Usage:
+//   bare_webview <url> [<trusted cert.pem> <host>]
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void answer(WebKitURISchemeRequest* request, GBytes* body, const char* type) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Shell-Response");
+  soup_message_headers_append(headers, "Shell-Response", "ok");
+  webkit_uri_scheme_response_set_content_type(response, type);
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+void on_ipc(WebKitURISchemeRequest* request, gpointer) {
+  GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+  GByteArray* data = g_byte_array_new();
+  if (in) {
+    guint8 chunk[65536];
+    gssize n;
+    while ((n = g_input_stream_read(in, chunk, sizeof chunk, nullptr, nullptr)) > 0) {
+      g_byte_array_append(data, chunk, static_cast<guint>(n));
+    }
+    g_object_unref(in);
+  }
+  GBytes* body = g_byte_array_free_to_bytes(data);
+  answer(request, body, "application/json");
+  g_bytes_unref(body);
+}
+
+void on_bulk(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  size_t size = std::strtoull(path[0] == '/' ? path + 1 : path, nullptr, 10);
+  GBytes* body = g_bytes_new_take(g_malloc0(size), size);
+  answer(request, body, "application/octet-stream");
+  g_bytes_unref(body);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  gtk_init(&argc, &argv);
+  // A persistent profile, as the launcher has.
+  gchar* profile = g_build_filename(g_get_user_data_dir(), "quillmar-bare-baseline", nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", profile, nullptr);
+  g_free(profile);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  if (argc >= 4) {
+    GTlsCertificate* cert = g_tls_certificate_new_from_file(argv[2], nullptr);
+    if (cert) webkit_web_context_allow_tls_certificate_for_host(context, cert, argv[3]);
+  }
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_web_context_register_uri_scheme(context, "ipc", on_ipc, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, "bulk", on_bulk, nullptr, nullptr);
+  for (const char* scheme : {"ipc", "bulk"}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Quillmar");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 720);
+  gtk_window_fullscreen(GTK_WINDOW(window));
+  GtkWidget* view = webkit_web_view_new_with_context(context);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

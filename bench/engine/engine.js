@@ -1,0 +1,50 @@
+// Engine benchmarks: the launcher against a bare WebKitGTK program, side by side in one run,
+// reported as ratios (absolute times vary twofold between runs on these machines).
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const { GameHost, launch, sleep, port } = require('../../tests/e2e/harness');
+
+const runs = Number(process.env.QUILLMAR_BENCH_RUNS || 5);
+const bare = [process.env.QUILLMAR_BARE_WEBVIEW, '', process.env.QUILLMAR_E2E_CERT, '127.0.0.1'];
+const gameUrl = (query = '') => `https://127.0.0.1:${port}/QUILLMAR.html?mp=1${query}`;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const peakRss = (pid) => Number(/VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+
+async function measure(host, scenario, local, command, reportName) {
+  const start = process.hrtime.bigint();
+  const app = await launch(host, scenario, local, command);
+  const value = await host.report(reportName, 120000);
+  const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  await sleep(300);
+  const rss = peakRss(app.proc.pid);
+  await app.close();
+  return { ms, rss, value };
+}
+
+(async () => {
+  const host = new GameHost();
+  await host.start();
+  const rows = { startLauncher: [], startBare: [], rssLauncher: [], rssBare: [],
+                 seqLauncher: [], seqBare: [], par8Launcher: [], par8Bare: [] };
+  for (let i = 0; i < runs; i++) {
+    const l = await measure(host, 'loaded', 'none', undefined, 'loaded');
+    const b = await measure(host, 'loaded', 'none', [bare[0], gameUrl(), bare[2], bare[3]], 'loaded');
+    rows.startLauncher.push(l.ms); rows.rssLauncher.push(l.rss);
+    rows.startBare.push(b.ms); rows.rssBare.push(b.rss);
+    const li = await measure(host, 'local_bench', 'bench_invoke', undefined, 'roundtrip');
+    const bi = await measure(host, 'bench_echo', 'none', [bare[0], gameUrl(), bare[2], bare[3]], 'roundtrip');
+    rows.seqLauncher.push(li.value.sequential); rows.par8Launcher.push(li.value.inFlight8);
+    rows.seqBare.push(bi.value.sequential); rows.par8Bare.push(bi.value.inFlight8);
+  }
+  await host.stop();
+  const m = Object.fromEntries(Object.entries(rows).map(([k, v]) => [k, median(v)]));
+  const line = (what, a, b, unit) =>
+    console.log(`${what.padEnd(34)} launcher ${a.toFixed(3).padStart(9)} ${unit}  bare ${b.toFixed(3).padStart(9)} ${unit}  ratio ${(a / b).toFixed(3)}`);
+  console.log(`medians of ${runs} alternating runs`);
+  line('start to first page load', m.startLauncher, m.startBare, 'ms');
+  line('UI-process peak RSS', m.rssLauncher / 1024, m.rssBare / 1024, 'MiB');
+  line('round trip, sequential', m.seqLauncher, m.seqBare, 'ms');
+  line('round trip, 8 in flight (per call)', m.par8Launcher, m.par8Bare, 'ms');
+  fs.writeFileSync(path.join(__dirname, '../../build/engine-bench.json'), JSON.stringify({ rows, medians: m }, null, 2));
+})().catch((e) => { console.error(e); process.exit(1); });

@@ -1,0 +1,151 @@
+// Second start-up script: the transport that carries a call from the page to
+// the core. The invoke key lives only in this closure; no global holds it.
+//
+// A call first goes as an HTTP POST on the ipc scheme. If that fails once
+// (the request, or reading its answer), the page switches for good to the
+// web view's message channel, window.ipc, and resends the failed call there.
+;(function () {
+  const invokeKey = __TEMPLATE_invoke_key__
+  const osName = __TEMPLATE_os_name__
+  const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
+  const serializeToIpcKey = '__SHELL_TO_IPC_KEY__'
+
+  let customProtocolIpcFailed = false
+
+  // Turns values JSON cannot carry into values it can, wherever they sit in
+  // the payload; an object can choose its own wire form through the member
+  // named by serializeToIpcKey (a channel becomes its reference text).
+  function replacer(_key, value) {
+    if (value instanceof Map) {
+      return Object.fromEntries(value.entries())
+    }
+    if (value instanceof Uint8Array) {
+      return Array.from(value)
+    }
+    if (value instanceof ArrayBuffer) {
+      return Array.from(new Uint8Array(value))
+    }
+    if (
+      value !== null &&
+      typeof value === 'object' &&
+      typeof value[serializeToIpcKey] === 'function'
+    ) {
+      return value[serializeToIpcKey]()
+    }
+    return value
+  }
+
+  function isByteArray(value) {
+    return (
+      Array.isArray(value) &&
+      value.every((item) => Number.isInteger(item) && item >= 0 && item <= 255)
+    )
+  }
+
+  // Bytes travel as a raw body; everything else as JSON text. A plain array
+  // counts as bytes only when every item is a byte: handed to fetch as it is
+  // it would be sent as the text "1,2,3", and wrapping larger numbers into a
+  // byte would silently change the data.
+  function processIpcMessage(payload) {
+    if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
+      return { contentType: 'application/octet-stream', data: payload }
+    }
+    if (isByteArray(payload)) {
+      return { contentType: 'application/octet-stream', data: new Uint8Array(payload) }
+    }
+    return {
+      contentType: 'application/json',
+      data: JSON.stringify(payload, replacer)
+    }
+  }
+
+  // On the message channel the payload is always JSON. Views other than
+  // Uint8Array are sent as the bytes they cover, the same bytes the HTTP
+  // carrier would have sent.
+  function bytesOfView(payload) {
+    if (ArrayBuffer.isView(payload) && !(payload instanceof Uint8Array)) {
+      return new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength)
+    }
+    return payload
+  }
+
+  function decodeResponse(response) {
+    const contentType = (response.headers.get('Content-Type') || '').split(',')[0]
+    if (contentType === 'application/json') {
+      return response.json()
+    }
+    if (contentType === 'text/plain') {
+      return response.text()
+    }
+    return response.arrayBuffer()
+  }
+
+  function canUseCustomProtocol(cmd) {
+    // Android web views cannot read request bodies; only the channel fetch,
+    // which has none, may use the HTTP carrier there.
+    return osName !== 'android' || cmd === fetchChannelDataCommand
+  }
+
+  function sendOverCustomProtocol(message) {
+    const { cmd, callback, error, payload, options } = message
+    const { contentType, data } = processIpcMessage(payload)
+
+    const headers = new Headers((options && options.headers) || {})
+    headers.set('Content-Type', contentType)
+    headers.set('Shell-Callback', String(callback))
+    headers.set('Shell-Error', String(error))
+    headers.set('Shell-Invoke-Key', invokeKey)
+
+    const url = window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc')
+    fetch(url, { method: 'POST', body: data, headers })
+      .then((response) => {
+        const id = response.headers.get('Shell-Response') === 'ok' ? callback : error
+        return decodeResponse(response).then((value) => ({ id, value }))
+      })
+      .then(
+        // Kept out of the failure branch below: an exception thrown by the
+        // page's own callback must not make the call run a second time.
+        ({ id, value }) => window.__SHELL_INTERNALS__.runCallback(id, value),
+        (reason) => {
+          console.warn(
+            'bridge: the ipc scheme request failed, falling back to the message interface:',
+            reason
+          )
+          customProtocolIpcFailed = true
+          sendIpcMessage(message)
+        }
+      )
+      .catch((reason) => console.error(reason))
+  }
+
+  function sendOverMessageChannel(message) {
+    const { cmd, callback, error, payload, options } = message
+    const text = JSON.stringify(
+      {
+        cmd,
+        callback,
+        error,
+        options: {
+          ...options,
+          customProtocolIpcBlocked: customProtocolIpcFailed
+        },
+        payload: bytesOfView(payload),
+        __SHELL_INVOKE_KEY__: invokeKey
+      },
+      replacer
+    )
+    window.ipc.postMessage(text)
+  }
+
+  function sendIpcMessage(message) {
+    if (!customProtocolIpcFailed && canUseCustomProtocol(message.cmd)) {
+      sendOverCustomProtocol(message)
+    } else {
+      sendOverMessageChannel(message)
+    }
+  }
+
+  Object.defineProperty(window.__SHELL_INTERNALS__, 'postMessage', {
+    value: sendIpcMessage
+  })
+})()

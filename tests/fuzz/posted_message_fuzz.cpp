@@ -1,0 +1,32 @@
+// Posted messages with any text and document URL: each runs at most one script in the page
+// (a console.error, a callback script or a fetch script), exactly one when it was dispatched.
+//
+// Input: the document URL, a newline, then the posted text, in which $KEY stands for the
+// process key.
+#include "transport_harness.h"
+
+using namespace quillmar;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static fuzz::Harness harness;
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  size_t eol = input.find('\n');
+  std::string url(input.substr(0, eol));
+  std::string text(eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1));
+  for (size_t at = text.find("$KEY"); at != std::string::npos; at = text.find("$KEY", at)) {
+    text.replace(at, 4, fuzz::kKey);
+  }
+
+  auto& page = harness.page();
+  page.clear_scripts();
+  int dispatched_before = harness.dispatched;
+  page.post_message(text, url);
+  harness.sim.sim_loop().run_pending();
+  bool dispatched = harness.dispatched != dispatched_before;
+
+  fuzz::require(page.scripts().size() <= 1);
+  fuzz::require(!dispatched || page.scripts().size() == 1);
+  // Bodies parked for a fetch that no page will send must not pile up across inputs.
+  harness.transport.channel_data->discard("main");
+  return 0;
+}

@@ -1,0 +1,90 @@
+// One web view on the in-memory platform wired to the transport, for the fuzz targets. Its
+// stand-in dispatch answers every call at once, in a way picked from the call itself, so that
+// every kind of answer is built.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/window_entry.h"
+#include "app/command.h"
+#include "bridge/channel.h"
+#include "bridge/channel_data_queue.h"
+#include "bridge/channel_fetch.h"
+#include "bridge/ipc_scheme.h"
+#include "bridge/posted_message.h"
+#include "bridge/transport.h"
+#include "platform/sim/sim_platform.h"
+#include "support/json_reader.h"
+
+namespace quillmar::fuzz {
+
+inline void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+inline constexpr const char* kKey = "Hk7=x.Q2]rT9@z5&aB#1";
+
+struct Harness {
+  platform::sim::SimPlatform sim;
+  Transport transport;
+  std::shared_ptr<WindowEntry> entry = std::make_shared<WindowEntry>();
+  std::unique_ptr<CommandGroup> fetch_group;
+  int dispatched = 0;
+
+  Harness() {
+    transport.invoke_key = kKey;
+    transport.loop = &sim.loop();
+    transport.channel_data = std::make_shared<ChannelDataQueue>();
+    fetch_group = make_channel_fetch_group(transport.channel_data);
+    transport.dispatch = [this](const std::shared_ptr<WindowEntry>& window, InvokeRequest call,
+                                Responder responder) {
+      ++dispatched;
+      if (call.cmd == kChannelFetchCommand) {
+        Invocation fetch;
+        fetch.window = window;
+        fetch.webview_label = window->webview_label;
+        fetch.command = "fetch";
+        fetch.headers = std::move(call.headers);
+        fetch.responder = std::move(responder);
+        require(fetch_group->handle(fetch));
+        return;
+      }
+      answer(call, responder);
+    };
+    entry->label = entry->webview_label = "main";
+    std::weak_ptr<WindowEntry> weak = entry;
+    platform::WebViewHandlers handlers;
+    handlers.on_scheme_request = [this, weak](std::string_view, platform::SchemeRequest r,
+                                              platform::SchemeResponder respond) {
+      handle_ipc_request(transport, weak, std::move(r), std::move(respond));
+    };
+    handlers.on_message = [this, weak](std::string text, std::string url) {
+      handle_posted_message(transport, weak, text, url);
+    };
+    platform::WindowSpec spec;
+    spec.label = "main";
+    platform::WebViewSpec webview;
+    webview.label = "main";
+    entry->native = sim.create_window(spec, webview, std::move(handlers)).value();
+  }
+
+  platform::sim::SimWindow& page() { return *sim.window("main"); }
+
+  static void answer(const InvokeRequest& call, Responder& responder) {
+    if (const auto* bytes = std::get_if<Bytes>(&call.body)) {
+      responder.ok_bytes(*bytes);
+      return;
+    }
+    const auto& value = std::get<nlohmann::json>(call.body);
+    switch (call.cmd.size() % 4) {
+      case 0: responder.resolve(CallOutcome::ok_json(write_json(value))); break;
+      case 1: responder.resolve(CallOutcome::failure(value)); break;
+      case 2: responder.ok_bytes(Bytes(write_json(value))); break;
+      default: responder.fail(call.cmd); break;
+    }
+  }
+};
+
+}  // namespace quillmar::fuzz
