@@ -18,12 +18,12 @@
 
 #include "app/origin.h"
 #include "app/remote_pattern.h"
+#include "bridge/call.h"
 #include "support/glob.h"
 
 namespace quillmar {
 
 // The channel-fetch command: pages call it to pull channel data and it is never checked.
-inline constexpr std::string_view kChannelFetchCommand = "plugin:__SHELL_CHANNEL__|fetch";
 inline constexpr std::string_view kGroupCommandPrefix = "plugin:";
 
 // Which origins an entry admits: local pages, or remote pages whose URL a pattern accepts.

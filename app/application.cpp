@@ -38,7 +38,11 @@ Application::Application(platform::Platform& platform, ApplicationContext contex
   invoke_script_ = render_invoke_script(transport_.invoke_key);
 }
 
-Application::~Application() = default;
+Application::~Application() {
+  // Tasks still running may wait for the main thread: its loop has ended and dropped their
+  // requests, so they finish and answer.
+  workers_.join();
+}
 
 Result<void> Application::setup() {
   for (const auto& config : context_.config.windows) {

@@ -13,6 +13,7 @@
 #include "app/builder.h"
 #include "app/context.h"
 #include "app/window_entry.h"
+#include "app/worker_pool.h"
 #include "bridge/transport.h"
 #include "platform/platform.h"
 
@@ -35,6 +36,8 @@ class Application {
   const Transport& transport() const { return transport_; }
   const std::vector<std::unique_ptr<CommandGroup>>& groups() const { return groups_; }
   CommandGroup& command_handler() { return *command_handler_; }
+  // The worker threads of the operations that run off the main thread; safe from any thread.
+  WorkerPool& workers() { return workers_; }
 
   // The access-control authority: the context's, or one that grants nothing when the context
   // carries none.
@@ -76,6 +79,8 @@ class Application {
   Transport transport_;
   std::string invoke_script_;  // the one start-up script that holds the key, rendered once
   std::map<std::string, std::shared_ptr<WindowEntry>, std::less<>> windows_;
+  // Last, so that it is joined before anything its tasks may reach goes away.
+  WorkerPool workers_{WorkerPool::default_size()};
 };
 
 }  // namespace quillmar

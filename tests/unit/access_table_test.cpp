@@ -274,15 +274,12 @@ TEST_F(AccessTableTest, GamePageSetSizeIsAdmittedByBothRemoteEntriesInTableOrder
 }
 
 TEST_F(AccessTableTest, ChannelFetchPassesUncheckedFromAnyPage) {
-  auto channel = std::make_unique<EchoGroup>("__SHELL_CHANNEL__");
-  EchoGroup* group = channel.get();
-  ASSERT_TRUE(app_.register_group(std::move(channel)).ok());
+  // The application's own channel group answers; without a data id it says so, which shows the
+  // call got past the access rule from every page and label.
   for (const Page& page : pages()) {
     SCOPED_TRACE(page.url);
     Answer answer = call("plugin:__SHELL_CHANNEL__|fetch", page.url, json::object(), "Main");
-    ASSERT_FALSE(answer.failed()) << answer.text();
-    EXPECT_EQ(group->last_command, "fetch");
-    EXPECT_TRUE(group->last_access.empty());
+    EXPECT_EQ(answer.text(), "missing channel id header");
   }
   // Only that exact name is exempt.
   EXPECT_EQ(call("plugin:__SHELL_CHANNEL__|fetch2", "shell://localhost/").text(),
