@@ -207,8 +207,8 @@ class Args {
 //   }
 class Fields {
  public:
-  Fields(const Json& value, std::string expected);
-  Fields(const Json&& value, std::string expected) = delete;  // referred to, not copied
+  Fields(const Json& value, std::string_view expected);
+  Fields(const Json&& value, std::string_view expected) = delete;  // referred to, not copied
 
   template <class T>
   T required(std::string_view key) {
@@ -236,8 +236,8 @@ class Fields {
   const Json* next(std::string_view key, bool required);
 
   const Json& value_;
-  std::string expected_;
-  size_t position_ = 0;  // next element, when reading a sequence
+  std::string expected_;  // a copy: callers often pass a temporary text
+  size_t position_ = 0;   // next element, when reading a sequence
   std::optional<Error> error_;
 };
 
