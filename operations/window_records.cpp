@@ -78,7 +78,7 @@ Result<Size> parse_dimensions(const nlohmann::json& value, std::string_view expe
     return make_error(
         fmt::format("invalid length {}, expected {} with 2 elements", value.size(), expected));
   }
-  Fields fields(value, expected);
+  Fields fields(value, std::string(expected));
   auto width = fields.required<T>("width");
   auto height = fields.required<T>("height");
   if (!fields.ok()) return fields.error();
