@@ -30,7 +30,9 @@ inline constexpr std::string_view kGroupCommandPrefix = "plugin:";
 class ExecutionContext {
  public:
   static ExecutionContext local() { return ExecutionContext(); }
-  static ExecutionContext remote(RemotePattern pattern) { return ExecutionContext(std::move(pattern)); }
+  static ExecutionContext remote(RemotePattern pattern) {
+    return ExecutionContext(std::move(pattern));
+  }
 
   bool is_local() const { return !pattern_; }
   const RemotePattern* pattern() const { return pattern_ ? &*pattern_ : nullptr; }
@@ -80,7 +82,9 @@ class AccessMatches {
   void clear();
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const ResolvedCommand* operator[](size_t i) const { return i < kInline ? inline_[i] : spill_[i - kInline]; }
+  const ResolvedCommand* operator[](size_t i) const {
+    return i < kInline ? inline_[i] : spill_[i - kInline];
+  }
   std::vector<const ResolvedCommand*> to_vector() const;
 
  private:
@@ -92,7 +96,9 @@ class AccessMatches {
 // Command text hashed and compared as a string_view, so look-ups need no std::string.
 struct CommandKeyHash {
   using is_transparent = void;
-  size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  size_t operator()(std::string_view key) const noexcept {
+    return std::hash<std::string_view>{}(key);
+  }
 };
 using CommandTable =
     std::unordered_map<std::string, std::vector<ResolvedCommand>, CommandKeyHash, std::equal_to<>>;

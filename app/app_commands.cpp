@@ -24,6 +24,8 @@ class AppCommands final : public CommandGroup {
 
 }  // namespace
 
-std::unique_ptr<CommandGroup> make_app_command_handler() { return std::make_unique<AppCommands>(); }
+std::unique_ptr<CommandGroup> make_app_command_handler() {
+  return std::make_unique<AppCommands>();
+}
 
 }  // namespace quillmar

@@ -24,7 +24,8 @@ Application::Application(platform::Platform& platform, ApplicationContext contex
   if (!authority_) {
     // Without tables nothing is granted: every group command is refused.
     authority_ = std::make_shared<const Authority>(
-        AccessTables{}, OriginTest(platform_traits().local_origin_rule, kCustomSchemes, std::nullopt));
+        AccessTables{},
+        OriginTest(platform_traits().local_origin_rule, kCustomSchemes, std::nullopt));
   }
   transport_.invoke_key = std::move(builder.invoke_key);
   transport_.loop = &platform_.loop();
@@ -55,7 +56,8 @@ Result<void> Application::register_group(std::unique_ptr<CommandGroup> group) {
   std::lock_guard lock(plugins_mutex_);
   for (const auto& existing : groups_) {
     if (existing->name() == group->name()) {
-      return make_error("a command group named `" + std::string(group->name()) + "` already exists");
+      return make_error("a command group named `" + std::string(group->name()) +
+                        "` already exists");
     }
   }
   groups_.push_back(std::move(group));

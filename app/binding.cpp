@@ -73,8 +73,7 @@ bool Args::fail(Invocation& call) const {
   return true;
 }
 
-Fields::Fields(const Json& value, std::string expected)
-    : value_(value), expected_(std::move(expected)) {
+Fields::Fields(const Json& value, std::string_view expected) : value_(value), expected_(expected) {
   if (!value.is_object() && !value.is_array()) error_ = invalid_type(value, expected_);
 }
 

@@ -60,17 +60,20 @@ template <class T>
 constexpr std::string_view integer_name() {
   constexpr bool s = std::is_signed_v<T>;
   switch (sizeof(T)) {
-    case 1: return s ? "i8" : "u8";
-    case 2: return s ? "i16" : "u16";
-    case 4: return s ? "i32" : "u32";
-    default: return s ? "i64" : "u64";
+    case 1:
+      return s ? "i8" : "u8";
+    case 2:
+      return s ? "i16" : "u16";
+    case 4:
+      return s ? "i32" : "u32";
+    default:
+      return s ? "i64" : "u64";
   }
 }
 }  // namespace binding_detail
 
 template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-struct ArgType<T> {
+requires(!std::same_as<T, bool> && !std::same_as<T, char>) struct ArgType<T> {
   static constexpr std::string_view expected = binding_detail::integer_name<T>();
   static Result<T> from_json(const Json& value) {
     using Limits = std::numeric_limits<T>;
@@ -204,8 +207,8 @@ class Args {
 //   }
 class Fields {
  public:
-  Fields(const Json& value, std::string expected);
-  Fields(const Json&& value, std::string expected) = delete;  // referred to, not copied
+  Fields(const Json& value, std::string_view expected);
+  Fields(const Json&& value, std::string_view expected) = delete;  // referred to, not copied
 
   template <class T>
   T required(std::string_view key) {
@@ -233,8 +236,8 @@ class Fields {
   const Json* next(std::string_view key, bool required);
 
   const Json& value_;
-  std::string expected_;
-  size_t position_ = 0;  // next element, when reading a sequence
+  std::string expected_;  // a copy: callers often pass a temporary text
+  size_t position_ = 0;   // next element, when reading a sequence
   std::optional<Error> error_;
 };
 

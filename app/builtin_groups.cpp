@@ -16,6 +16,8 @@ class EmptyGroup final : public CommandGroup {
 
 }  // namespace
 
-std::unique_ptr<CommandGroup> make_opener_plugin() { return std::make_unique<EmptyGroup>("opener"); }
+std::unique_ptr<CommandGroup> make_opener_plugin() {
+  return std::make_unique<EmptyGroup>("opener");
+}
 
 }  // namespace quillmar

@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::string_view kLocalhostSuffix = ".localhost";
 
-bool has_host(const Url& url, std::string_view host) { return url.host && *url.host == host; }
+bool has_host(const Url& url, std::string_view host) {
+  return url.host && *url.host == host;
+}
 
 // Same scheme, host and port: a URL the base can express relative to itself.
 bool same_origin_parts(const Url& a, const Url& b) {
@@ -18,7 +20,9 @@ bool same_origin_parts(const Url& a, const Url& b) {
 
 OriginTest::OriginTest(LocalOriginRule rule, std::span<const std::string_view> schemes,
                        std::optional<Url> dev_server_url)
-    : rule_(rule), schemes_(schemes.begin(), schemes.end()), dev_server_url_(std::move(dev_server_url)) {}
+    : rule_(rule),
+      schemes_(schemes.begin(), schemes.end()),
+      dev_server_url_(std::move(dev_server_url)) {}
 
 bool OriginTest::is_registered_scheme(std::string_view name) const {
   return std::find(schemes_.begin(), schemes_.end(), name) != schemes_.end();
@@ -50,7 +54,7 @@ bool OriginTest::is_local_custom_scheme(const Url& page) const {
 
 bool OriginTest::is_local(const Url& page) const {
   return rule_ == LocalOriginRule::SchemeSubdomain ? is_local_scheme_subdomain(page)
-                                                    : is_local_custom_scheme(page);
+                                                   : is_local_custom_scheme(page);
 }
 
 Origin OriginTest::classify(const Url& page) const {

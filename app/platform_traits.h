@@ -18,10 +18,10 @@ enum class LocalOriginRule {
 };
 
 struct PlatformTraits {
-  std::string_view os_name;         // what the page scripts report: "linux", "windows"
+  std::string_view os_name;  // what the page scripts report: "linux", "windows"
   LocalOriginRule local_origin_rule;
-  char path_separator;              // between path components
-  char path_delimiter;              // between entries of a path list
+  char path_separator;  // between path components
+  char path_delimiter;  // between entries of a path list
 
   // The URL prefix under which a custom scheme's requests arrive, without a trailing slash:
   // "ipc://localhost" or "http://ipc.localhost" ("https://..." when `https` is set).

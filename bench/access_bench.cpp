@@ -26,8 +26,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -82,8 +86,12 @@ void check(benchmark::State& state, std::string_view key) {
   report_allocations(state, g_allocations.load() - before);
 }
 
-void BM_CheckRemoteSetSize(benchmark::State& state) { check(state, "plugin:window|set_size"); }
-void BM_CheckRefused(benchmark::State& state) { check(state, "plugin:window|minimize"); }
+void BM_CheckRemoteSetSize(benchmark::State& state) {
+  check(state, "plugin:window|set_size");
+}
+void BM_CheckRefused(benchmark::State& state) {
+  check(state, "plugin:window|minimize");
+}
 
 // What the transport hands to dispatch: the parsed request and a responder.
 InvokeRequest make_request(const std::string& command, const Url& page) {
@@ -139,7 +147,9 @@ void dispatch_calls(benchmark::State& state, const std::string& command) {
 void BM_DispatchRemoteSetSize(benchmark::State& state) {
   dispatch_calls(state, "plugin:window|set_size");
 }
-void BM_DispatchRefused(benchmark::State& state) { dispatch_calls(state, "plugin:window|minimize"); }
+void BM_DispatchRefused(benchmark::State& state) {
+  dispatch_calls(state, "plugin:window|minimize");
+}
 
 BENCHMARK(BM_BuildCallOnly);
 BENCHMARK(BM_CheckRemoteSetSize)->Arg(1)->Arg(10);

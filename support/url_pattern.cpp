@@ -30,34 +30,61 @@ bool is_ipv6_hostname_pattern(std::string_view input) {
   return input[0] == '[' || ((input[0] == '{' || input[0] == '\\') && input[1] == '[');
 }
 
-std::array<std::string, 8> url_values(const Url& url) {
-  return {url.scheme,
-          url.username,
-          url.password,
-          url.host.value_or(""),
-          url.port ? std::to_string(*url.port) : std::string(),
-          url.pathname(),
-          url.query.value_or(""),
-          url.fragment.value_or("")};
+// The eight component texts of a parsed URL, in record order. The views point into the URL or
+// into this object: long queries and fragments are matched where they lie, not copied.
+class UrlTexts {
+ public:
+  explicit UrlTexts(const Url& url)
+      : port_(url.port ? std::to_string(*url.port) : std::string()),
+        pathname_(url.pathname()),
+        values_{url.scheme,
+                url.username,
+                url.password,
+                url.host ? std::string_view(*url.host) : std::string_view(),
+                port_,
+                pathname_,
+                url.query ? std::string_view(*url.query) : std::string_view(),
+                url.fragment ? std::string_view(*url.fragment) : std::string_view()} {}
+  UrlTexts(const UrlTexts&) = delete;
+  UrlTexts& operator=(const UrlTexts&) = delete;
+
+  const UrlPattern::Texts& values() const { return values_; }
+
+ private:
+  std::string port_;
+  std::string pathname_;
+  UrlPattern::Texts values_;
+};
+
+// A record made into URL component texts (canonicalised, completed from its base URL), or
+// nothing when it can't be.
+std::optional<UrlPatternInit> process_input(const UrlPatternInit& init) {
+  auto processed = url_pattern::process_init(scalar_values(init), InitType::Url);
+  if (!processed) return std::nullopt;
+  return std::move(*processed);
 }
 
-std::optional<std::array<std::string, 8>> init_values(const UrlPatternInit& init) {
-  auto processed = url_pattern::process_init(init, InitType::Url);
-  if (!processed) return std::nullopt;
-  return std::array<std::string, 8>{
-      *processed->protocol, *processed->username, *processed->password, *processed->hostname,
-      *processed->port,     *processed->pathname, *processed->search,   *processed->hash};
+UrlPattern::Texts texts_of(const UrlPatternInit& processed) {
+  return {*processed.protocol, *processed.username, *processed.password, *processed.hostname,
+          *processed.port,     *processed.pathname, *processed.search,   *processed.hash};
+}
+
+// Parses page text as a URL; invalid UTF-8 is repaired first, as a page's string would be. Valid
+// text (nearly all) is parsed where it lies, without a copy.
+Result<Url> parse_text(std::string_view text, const Url* base) {
+  if (is_valid_utf8(text)) return parse_url(text, base);
+  return parse_url(to_valid_utf8(text), base);
 }
 
 // Parses a URL text against an optional base, as a page's `new URL(url, base)` would.
 std::optional<Url> parse_with_base(std::string_view url, std::optional<std::string_view> base) {
   std::optional<Url> base_url;
   if (base) {
-    auto parsed = parse_url(to_valid_utf8(*base));
+    auto parsed = parse_text(*base, nullptr);
     if (!parsed) return std::nullopt;
     base_url = std::move(*parsed);
   }
-  auto parsed = parse_url(to_valid_utf8(url), base_url ? &*base_url : nullptr);
+  auto parsed = parse_text(url, base_url ? &*base_url : nullptr);
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }
@@ -181,7 +208,7 @@ bool UrlPattern::has_regexp_groups() const {
   return false;
 }
 
-bool UrlPattern::test_values(const std::array<std::string, 8>& values) const {
+bool UrlPattern::test_values(const Texts& values) const {
   const auto all = components();
   for (size_t i = 0; i < all.size(); ++i) {
     if (!all[i]->test(values[i])) return false;
@@ -189,7 +216,7 @@ bool UrlPattern::test_values(const std::array<std::string, 8>& values) const {
   return true;
 }
 
-std::optional<UrlPatternResult> UrlPattern::exec_values(const std::array<std::string, 8>& values,
+std::optional<UrlPatternResult> UrlPattern::exec_values(const Texts& values,
                                                         std::vector<UrlPatternInput> inputs) const {
   UrlPatternResult result;
   result.inputs = std::move(inputs);
@@ -211,12 +238,12 @@ bool UrlPattern::test(std::string_view url, std::optional<std::string_view> base
 }
 
 bool UrlPattern::test(const UrlPatternInit& init) const {
-  const auto values = init_values(scalar_values(init));
-  return values && test_values(*values);
+  const auto processed = process_input(init);
+  return processed && test_values(texts_of(*processed));
 }
 
 bool UrlPattern::test(const Url& url) const {
-  return test_values(url_values(url));
+  return test_values(UrlTexts(url).values());
 }
 
 std::optional<UrlPatternResult> UrlPattern::exec(std::string_view url,
@@ -225,17 +252,17 @@ std::optional<UrlPatternResult> UrlPattern::exec(std::string_view url,
   if (!parsed) return std::nullopt;
   std::vector<UrlPatternInput> inputs{std::string(url)};
   if (base_url) inputs.emplace_back(std::string(*base_url));
-  return exec_values(url_values(*parsed), std::move(inputs));
+  return exec_values(UrlTexts(*parsed).values(), std::move(inputs));
 }
 
 std::optional<UrlPatternResult> UrlPattern::exec(const UrlPatternInit& init) const {
-  const auto values = init_values(scalar_values(init));
-  if (!values) return std::nullopt;
-  return exec_values(*values, {init});
+  const auto processed = process_input(init);
+  if (!processed) return std::nullopt;
+  return exec_values(texts_of(*processed), {init});
 }
 
 std::optional<UrlPatternResult> UrlPattern::exec(const Url& url) const {
-  return exec_values(url_values(url), {url.href()});
+  return exec_values(UrlTexts(url).values(), {url.href()});
 }
 
 }  // namespace quillmar

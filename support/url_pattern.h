@@ -72,13 +72,16 @@ class UrlPattern {
   // Whether any component uses a custom regexp group, "(...)".
   bool has_regexp_groups() const;
 
+  // The texts of the eight components of a URL, protocol first, hash last.
+  using Texts = std::array<std::string_view, 8>;
+
  private:
   UrlPattern() = default;
   static Result<UrlPattern> compile(UrlPatternInit processed, UrlPatternOptions options);
   // The components in record order: protocol, username, ..., hash.
   std::array<const url_pattern::Component*, 8> components() const;
-  bool test_values(const std::array<std::string, 8>& values) const;
-  std::optional<UrlPatternResult> exec_values(const std::array<std::string, 8>& values,
+  bool test_values(const Texts& values) const;
+  std::optional<UrlPatternResult> exec_values(const Texts& values,
                                               std::vector<UrlPatternInput> inputs) const;
 
   url_pattern::Component protocol_;

@@ -137,12 +137,14 @@ bool has_line_terminator(std::string_view text) {
 }  // namespace
 
 bool Component::test(std::string_view input) const {
+  if (!regexp_) return false;  // never compiled
   if (is_lone_wildcard_) return !has_line_terminator(input);
   return regexp_->Match(re2::StringPiece(input.data(), input.size()), 0, input.size(),
                         RE2::ANCHOR_BOTH, nullptr, 0);
 }
 
 std::optional<UrlPatternComponentResult> Component::exec(std::string_view input) const {
+  if (!regexp_) return std::nullopt;
   if (is_lone_wildcard_) {
     if (has_line_terminator(input)) return std::nullopt;
     return UrlPatternComponentResult{std::string(input), {{group_names_[0], std::string(input)}}};

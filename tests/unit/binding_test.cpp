@@ -41,26 +41,32 @@ TEST(ArgsTest, TypeDetails) {
   };
   const Case cases[] = {
       {bind_error<std::string>({{"v", "x"}}), ""},
-      {bind_error<std::string>({{"v", 5}}), "invalid type: integer `5`, expected a borrowed string"},
-      {bind_error<std::string>({{"v", json::array()}}), "invalid type: sequence, expected a borrowed string"},
+      {bind_error<std::string>({{"v", 5}}),
+       "invalid type: integer `5`, expected a borrowed string"},
+      {bind_error<std::string>({{"v", json::array()}}),
+       "invalid type: sequence, expected a borrowed string"},
       {bind_error<bool>({{"v", false}}), ""},
       {bind_error<bool>({{"v", "true"}}), "invalid type: string \"true\", expected a boolean"},
       {bind_error<bool>({{"v", 1}}), "invalid type: integer `1`, expected a boolean"},
       {bind_error<uint32_t>({{"v", 4294967295u}}), ""},
-      {bind_error<uint32_t>({{"v", 4294967296u}}), "invalid value: integer `4294967296`, expected u32"},
+      {bind_error<uint32_t>({{"v", 4294967296u}}),
+       "invalid value: integer `4294967296`, expected u32"},
       {bind_error<uint32_t>({{"v", -1}}), "invalid value: integer `-1`, expected u32"},
       {bind_error<uint32_t>({{"v", 1.5}}), "invalid type: floating point `1.5`, expected u32"},
       {bind_error<uint32_t>({{"v", 1.0}}), "invalid type: floating point `1.0`, expected u32"},
       {bind_error<uint32_t>({{"v", json::object()}}), "invalid type: map, expected u32"},
       {bind_error<int32_t>({{"v", -2147483648}}), ""},
-      {bind_error<int32_t>({{"v", 2147483648u}}), "invalid value: integer `2147483648`, expected i32"},
+      {bind_error<int32_t>({{"v", 2147483648u}}),
+       "invalid value: integer `2147483648`, expected i32"},
       {bind_error<int32_t>({{"v", nullptr}}), "invalid type: null, expected i32"},
       {bind_error<double>({{"v", 1.5}}), ""},
       {bind_error<double>({{"v", 3}}), ""},
       {bind_error<double>({{"v", "1.5"}}), "invalid type: string \"1.5\", expected f64"},
       {bind_error<std::vector<uint32_t>>({{"v", {1, 2}}}), ""},
-      {bind_error<std::vector<uint32_t>>({{"v", {1, "2"}}}), "invalid type: string \"2\", expected u32"},
-      {bind_error<std::vector<uint32_t>>({{"v", 1}}), "invalid type: integer `1`, expected a sequence"},
+      {bind_error<std::vector<uint32_t>>({{"v", {1, "2"}}}),
+       "invalid type: string \"2\", expected u32"},
+      {bind_error<std::vector<uint32_t>>({{"v", 1}}),
+       "invalid type: integer `1`, expected a sequence"},
       {bind_error<json>({{"v", nullptr}}), ""},
   };
   for (const Case& c : cases) {
@@ -69,8 +75,8 @@ TEST(ArgsTest, TypeDetails) {
 }
 
 TEST(ArgsTest, BoundValues) {
-  const json body = {{"text", "hé"}, {"flag", true}, {"count", 7}, {"delta", -3}, {"scale", 1.25},
-                     {"ignored", "x"}};
+  const json body = {{"text", "hé"}, {"flag", true},  {"count", 7},
+                     {"delta", -3},  {"scale", 1.25}, {"ignored", "x"}};
   const CallBody call_body(body);
   Args args("cmd", call_body);
   EXPECT_EQ(args.required<std::string>("text"), "hé");
@@ -90,7 +96,8 @@ TEST(ArgsTest, OptionalParameters) {
   EXPECT_TRUE(args.ok());
   EXPECT_EQ(args.optional<std::string>("bad"), std::nullopt);
   EXPECT_EQ(args.error(),
-            "invalid args `bad` for command `cmd`: invalid type: integer `1`, expected a borrowed string");
+            "invalid args `bad` for command `cmd`: invalid type: integer `1`, expected a borrowed "
+            "string");
 
   // Any body that is not an object supplies no key: optional ones are absent.
   const CallBody list_body(json::array({1, 2}));
@@ -103,8 +110,9 @@ TEST(ArgsTest, MissingKeyAndBytesPayload) {
   const CallBody body(json{{"Value", 1}});
   Args missing("set_size", body);
   (void)missing.required<uint32_t>("value");
-  EXPECT_EQ(missing.error(),
-            "invalid args `value` for command `set_size`: command set_size missing required key value");
+  EXPECT_EQ(
+      missing.error(),
+      "invalid args `value` for command `set_size`: command set_size missing required key value");
 
   // A bytes body supplies no keyed parameter, optional ones included.
   for (bool required : {true, false}) {
@@ -137,7 +145,8 @@ struct Size {
 
 Result<Size> parse_size(const Json& value) {
   if (!value.is_object() || value.size() != 1) return invalid_type(value, "enum Size");
-  const auto& [unit, dims] = *value.items().begin();
+  const std::string& unit = value.begin().key();
+  const Json& dims = value.begin().value();
   if (unit != "Physical" && unit != "Logical") {
     return make_error("unknown variant `" + unit + "`, expected `Physical` or `Logical`");
   }
@@ -158,7 +167,8 @@ TEST(ArgsTest, NestedArgumentsWithAFromJsonFunction) {
       {{{"Logical", {800, 600.0}}}, ""},
       {{{"Logical", {{"width", 800}}}}, "missing field `height`"},
       {{{"Logical", {800}}}, "invalid length 1, expected struct LogicalSize"},
-      {{{"Logical", {{"width", "800"}, {"height", 600}}}}, "invalid type: string \"800\", expected f64"},
+      {{{"Logical", {{"width", "800"}, {"height", 600}}}},
+       "invalid type: string \"800\", expected f64"},
       {{{"Logical", 800}}, "invalid type: integer `800`, expected struct LogicalSize"},
       {{{"Bogus", 800}}, "unknown variant `Bogus`, expected `Physical` or `Logical`"},
       {"800x600", "invalid type: string \"800x600\", expected enum Size"},

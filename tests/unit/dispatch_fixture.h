@@ -90,8 +90,8 @@ class DispatchFixture : public ::testing::Test {
 
   // Registers an EchoGroup for every group of the access tables.
   void register_echo_groups() {
-    for (const char* name :
-         {"app", "event", "image", "menu", "opener", "path", "resources", "tray", "webview", "window"}) {
+    for (const char* name : {"app", "event", "image", "menu", "opener", "path", "resources", "tray",
+                             "webview", "window"}) {
       auto group = std::make_unique<EchoGroup>(name);
       echo_[name] = group.get();
       ASSERT_TRUE(app_.register_group(std::move(group)).ok());

@@ -114,8 +114,9 @@ TEST_F(DispatchTest, ContextWithoutTablesGrantsNoGroupCommand) {
     dispatch(app, window, std::move(request),
              Responder([&](CallOutcome outcome) { texts.push_back(outcome.json); }));
   }
-  EXPECT_EQ(texts, (std::vector<std::string>{json("Command plugin:window|center not allowed by ACL").dump(),
-                                             json("Hello, x! You've been greeted from C++!").dump()}));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       json("Command plugin:window|center not allowed by ACL").dump(),
+                       json("Hello, x! You've been greeted from C++!").dump()}));
 }
 
 TEST_F(DispatchTest, CallFromAWindowThatIsGoneIsRefused) {
@@ -189,10 +190,12 @@ TEST_F(DispatchTest, Greet) {
       {"empty object", json::object(), false, wrap + "command greet missing required key name"},
       {"array", json::array({"World"}), false, wrap + "command greet missing required key name"},
       {"null body", json(nullptr), false, wrap + "command greet missing required key name"},
-      {"key case", json{{"Name", "World"}}, false, wrap + "command greet missing required key name"},
+      {"key case", json{{"Name", "World"}}, false,
+       wrap + "command greet missing required key name"},
       {"number", json{{"name", 5}}, false,
        wrap + "invalid type: integer `5`, expected a borrowed string"},
-      {"null", json{{"name", nullptr}}, false, wrap + "invalid type: null, expected a borrowed string"},
+      {"null", json{{"name", nullptr}}, false,
+       wrap + "invalid type: null, expected a borrowed string"},
       {"bytes", Bytes(std::string("name=World")), false,
        wrap + "command greet expected a value for key name but the IPC call used a bytes payload"},
   };

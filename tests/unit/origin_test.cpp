@@ -30,17 +30,17 @@ TEST(OriginTest, WindowsFlavourWithoutDevServer) {
                            {"http://shell.localhost/", true},
                            {"http://shell.localhost/index.html?x#y", true},
                            {"https://shell.localhost/", true},
-                           {"http://SHELL.localhost/", true},    // hosts are canonical
+                           {"http://SHELL.localhost/", true},       // hosts are canonical
                            {"http://shell.localhost:8080/", true},  // the host test ignores ports
-                           {"http://ipc.localhost/", true},      // a registered scheme
+                           {"http://ipc.localhost/", true},         // a registered scheme
                            {"https://ipc.localhost/", true},
-                           {"http://asset.localhost/", false},   // not registered
+                           {"http://asset.localhost/", false},  // not registered
                            {"http://a.shell.localhost/", false},
                            {"http://shell.localhost.evil.com/", false},
                            {"http://localhost/", false},
                            {"http://127.0.0.1/", false},
                            {"http://[::1]/", false},
-                           {"shell://localhost/", false},        // not a scheme on this platform
+                           {"shell://localhost/", false},  // not a scheme on this platform
                            {"ws://shell.localhost/", false},
                            {"file:///C:/game/index.html", false},
                            {"data:text/html,hi", false},
@@ -81,7 +81,8 @@ TEST(OriginTest, LinuxFlavour) {
 }
 
 TEST(OriginTest, LinuxFlavourWithDevServer) {
-  OriginTest test(LocalOriginRule::CustomScheme, kCustomSchemes, *parse_url("http://localhost:1420"));
+  OriginTest test(LocalOriginRule::CustomScheme, kCustomSchemes,
+                  *parse_url("http://localhost:1420"));
   expect_origins(test, {
                            {"http://localhost:1420/index.html", true},
                            {"http://localhost/", false},

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/url.h"
 #include "support/url_pattern_js_regexp.h"
 
 namespace quillmar {
@@ -114,6 +115,11 @@ TEST(UrlPattern, RecordsAndBaseUrls) {
   EXPECT_TRUE(pattern->test("https://example.com/API/v1"));
   EXPECT_TRUE(pattern->test("v1", "https://example.com/api/"));
   EXPECT_FALSE(pattern->test("https://example.org/api/v1"));
+  const auto parsed = parse_url("https://example.com/Api/x?q#f");
+  ASSERT_TRUE(parsed);
+  EXPECT_TRUE(pattern->test(*parsed));
+  ASSERT_TRUE(pattern->exec(*parsed));
+  EXPECT_EQ(pattern->exec(*parsed)->pathname.groups[0].second, "x");
   UrlPatternInit bad_port;
   bad_port.port = "invalid80";
   EXPECT_FALSE(pattern->test(bad_port));  // a record that can't be canonicalised matches nothing
