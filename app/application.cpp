@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/assets.h"
 #include "app/build_settings.h"
+#include "app/platform_traits.h"
 #include "app/dispatch.h"
 #include "bridge/channel_data_queue.h"
 #include "bridge/channel_fetch.h"
@@ -16,8 +18,14 @@ namespace quillmar {
 Application::Application(platform::Platform& platform, ApplicationContext context, Builder builder)
     : platform_(platform),
       context_(std::move(context)),
+      authority_(context_.authority),
       groups_(std::move(builder.plugins)),
       command_handler_(std::move(builder.command_handler)) {
+  if (!authority_) {
+    // Without tables nothing is granted: every group command is refused.
+    authority_ = std::make_shared<const Authority>(
+        AccessTables{}, OriginTest(platform_traits().local_origin_rule, kCustomSchemes, std::nullopt));
+  }
   transport_.invoke_key = std::move(builder.invoke_key);
   transport_.loop = &platform_.loop();
   transport_.channel_data = std::make_shared<ChannelDataQueue>();
@@ -29,7 +37,11 @@ Application::Application(platform::Platform& platform, ApplicationContext contex
   invoke_script_ = render_invoke_script(transport_.invoke_key);
 }
 
-Application::~Application() = default;
+Application::~Application() {
+  // Tasks still running may wait for the main thread: its loop has ended and dropped their
+  // requests, so they finish and answer.
+  workers_.join();
+}
 
 Result<void> Application::setup() {
   for (const auto& config : context_.config.windows) {
@@ -37,6 +49,30 @@ Result<void> Application::setup() {
     if (auto created = create_window(config); !created) return created;
   }
   return {};
+}
+
+Result<void> Application::register_group(std::unique_ptr<CommandGroup> group) {
+  std::lock_guard lock(plugins_mutex_);
+  for (const auto& existing : groups_) {
+    if (existing->name() == group->name()) {
+      return make_error("a command group named `" + std::string(group->name()) + "` already exists");
+    }
+  }
+  groups_.push_back(std::move(group));
+  return {};
+}
+
+Application::Delivery Application::deliver_group_command(std::string_view group, Invocation& call) {
+  std::lock_guard lock(plugins_mutex_);
+  for (const auto& candidate : groups_) {
+    if (candidate->name() != group) continue;
+    return candidate->handle(call) ? Delivery::Handled : Delivery::CommandNotFound;
+  }
+  return Delivery::GroupNotFound;
+}
+
+bool Application::deliver_app_command(Invocation& call) {
+  return command_handler_ && command_handler_->handle(call);
 }
 
 std::string Application::profile_dir() const {
@@ -99,6 +135,7 @@ Result<void> Application::create_window(const WindowConfig& config) {
   auto entry = std::make_shared<WindowEntry>();
   entry->label = config.label;
   entry->webview_label = config.label;
+  entry->origin_text = webview_origin_text(config.url);
   std::weak_ptr<WindowEntry> weak = entry;
   std::string label = config.label;
 
@@ -158,7 +195,12 @@ std::vector<std::string> Application::page_scripts(const WindowConfig& config) c
     if (auto script = group->page_script()) inputs.group_scripts.push_back(std::move(*script));
   }
   inputs.api_scripts = context_.global_api_scripts;
-  return assemble_page_scripts(inputs);
+  auto scripts = assemble_page_scripts(inputs);
+  // Test builds may add one script after the bridge's; releases have none.
+  if (!build_settings::extra_startup_script.empty()) {
+    scripts.emplace_back(build_settings::extra_startup_script);
+  }
+  return scripts;
 }
 
 void Application::on_scheme_request(const std::weak_ptr<WindowEntry>& entry,
@@ -178,14 +220,9 @@ void Application::on_scheme_request(const std::weak_ptr<WindowEntry>& entry,
 void Application::on_shell_request(const std::weak_ptr<WindowEntry>& entry,
                                    platform::SchemeRequest request,
                                    platform::SchemeResponder responder) {
-  // The embedded front end is served here once its asset protocol is in place.
-  (void)entry;
-  (void)request;
-  platform::SchemeResponse response;
-  response.status = 500;
-  response.headers.add("Content-Type", "text/plain");
-  response.body = platform::Bytes(std::string("not available"));
-  responder(std::move(response));
+  auto window = entry.lock();
+  std::string origin = window ? window->origin_text : "null";
+  responder(serve_asset_request(*context_.assets, origin, request));
 }
 
 void Application::on_message(const std::weak_ptr<WindowEntry>& entry, std::string message,

@@ -4,13 +4,16 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/access.h"
 #include "app/builder.h"
 #include "app/context.h"
 #include "app/window_entry.h"
+#include "app/worker_pool.h"
 #include "bridge/transport.h"
 #include "platform/platform.h"
 
@@ -33,6 +36,21 @@ class Application {
   const Transport& transport() const { return transport_; }
   const std::vector<std::unique_ptr<CommandGroup>>& groups() const { return groups_; }
   CommandGroup& command_handler() { return *command_handler_; }
+  // The worker threads of the operations that run off the main thread; safe from any thread.
+  WorkerPool& workers() { return workers_; }
+
+  // The access-control authority: the context's, or one that grants nothing when the context
+  // carries none.
+  const Authority& authority() const { return *authority_; }
+
+  // Adds a command group after those already registered; names are unique.
+  Result<void> register_group(std::unique_ptr<CommandGroup> group);
+
+  enum class Delivery { Handled, GroupNotFound, CommandNotFound };
+  // Hands a group command to the first group named `group`, under the plugin-store lock.
+  Delivery deliver_group_command(std::string_view group, Invocation& call);
+  // Hands an application command to the application's handler; false when it does not know it.
+  bool deliver_app_command(Invocation& call);
 
   Result<void> create_window(const WindowConfig& config);
   std::shared_ptr<WindowEntry> window(std::string_view label) const;
@@ -54,11 +72,15 @@ class Application {
 
   platform::Platform& platform_;
   ApplicationContext context_;
+  std::shared_ptr<const Authority> authority_;
+  std::mutex plugins_mutex_;  // the plugin store: held for a look-up and the delivery it finds
   std::vector<std::unique_ptr<CommandGroup>> groups_;
   std::unique_ptr<CommandGroup> command_handler_;
   Transport transport_;
   std::string invoke_script_;  // the one start-up script that holds the key, rendered once
   std::map<std::string, std::shared_ptr<WindowEntry>, std::less<>> windows_;
+  // Last, so that it is joined before anything its tasks may reach goes away.
+  WorkerPool workers_{WorkerPool::default_size()};
 };
 
 }  // namespace quillmar

@@ -17,6 +17,5 @@ class EmptyGroup final : public CommandGroup {
 }  // namespace
 
 std::unique_ptr<CommandGroup> make_opener_plugin() { return std::make_unique<EmptyGroup>("opener"); }
-std::unique_ptr<CommandGroup> make_app_command_handler() { return std::make_unique<EmptyGroup>(""); }
 
 }  // namespace quillmar

@@ -2,7 +2,9 @@
 
 #include "app/assets.h"
 #include "app/build_settings.h"
+#include "app/capabilities.h"
 #include "app/default_icon.h"
+#include "app/platform_traits.h"
 #include "bridge/page_scripts.h"
 
 namespace quillmar {
@@ -53,6 +55,10 @@ Result<ApplicationContext> build_context() {
   ctx.package_info = PackageInfo{"Quillmar", *version, "you", "A Shell App", "quillmar-launcher"};
   ctx.assets = std::make_shared<const AssetTable>(embedded_frontend_files());
   ctx.default_window_icon = WindowIcon{default_window_icon_rgba, 32, 32};
+  auto authority =
+      build_authority(build_settings::game_host, platform_traits(), ctx.config.dev_server_url);
+  if (!authority) return authority.error();
+  ctx.authority = std::move(*authority);
   if (ctx.config.global_api) ctx.global_api_scripts.push_back(page_script::api_global);
   return ctx;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "bridge/call.h"
 
@@ -15,5 +16,14 @@ struct WindowEntry;
 // later. Main thread only.
 void dispatch(Application& app, const std::shared_ptr<WindowEntry>& window, InvokeRequest request,
               Responder responder);
+
+// A command name taken apart: "plugin:<group>|<command>[|ignored]" names a group command;
+// any other name is an application command, taken whole.
+struct CommandName {
+  bool is_group = false;
+  std::string_view group;    // group commands only
+  std::string_view command;  // the bare command, or the whole application command name
+};
+CommandName split_command_name(std::string_view name);
 
 }  // namespace quillmar

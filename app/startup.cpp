@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/builder.h"
 #include "app/builtin_groups.h"
+#include "operations/window.h"
 #include "support/z85.h"
 
 namespace quillmar {
@@ -90,6 +91,11 @@ int run_launcher(platform::Platform& platform, const StartupSeams& seams) {
   }
 
   Application app(platform, std::move(*context), std::move(builder));
+  // The built-in command groups, after the plugins.
+  if (auto registered = app.register_group(make_window_group()); !registered) {
+    fatal("Failed to setup app: " + registered.message());
+    return kFatalExitStatus;
+  }
   int status = 0;
   bool posted = platform.loop().post([&] {
     if (auto ok = app.setup(); !ok) {

@@ -12,6 +12,7 @@ namespace quillmar {
 struct WindowEntry {
   std::string label;          // the window's label
   std::string webview_label;  // its one web view's label (the same here)
+  std::string origin_text;    // the origin of the web view's configured URL
   std::unique_ptr<platform::Window> native;
 };
 

@@ -17,6 +17,9 @@ namespace quillmar {
 using platform::Bytes;
 using platform::Headers;
 
+// The command by which a page fetches a parked channel message; no access rule guards it.
+inline constexpr std::string_view kChannelFetchCommand = "plugin:__SHELL_CHANNEL__|fetch";
+
 // A call's arguments: a JSON value, or raw bytes.
 using CallBody = std::variant<nlohmann::json, Bytes>;
 

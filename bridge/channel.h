@@ -30,7 +30,6 @@ struct Invocation;
 
 inline constexpr std::string_view kChannelReferencePrefix = "__CHANNEL__:";
 inline constexpr std::string_view kChannelGroupName = "__SHELL_CHANNEL__";
-inline constexpr std::string_view kChannelFetchCommand = "plugin:__SHELL_CHANNEL__|fetch";
 inline constexpr std::string_view kChannelIdHeader = "Shell-Channel-Id";
 // Larger messages are parked and fetched over the transport instead of riding in a script.
 inline constexpr size_t kInlineJsonLimit = 8191;

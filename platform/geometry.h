@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace quillmar::platform {
@@ -46,5 +47,13 @@ struct CursorPosition {
 };
 
 enum class Theme { Light, Dark };
+
+// The area two rectangles share; 0 when they do not meet.
+int64_t overlap_area(const Rect& a, const Rect& b);
+// The display holding the largest part of `window` (the first of equals), or, when it lies on
+// none, the display nearest to it; absent only when there are no displays.
+std::optional<size_t> nearest_monitor(std::span<const MonitorInfo> monitors, const Rect& window);
+// The first display containing the point, if any.
+std::optional<size_t> monitor_at(std::span<const MonitorInfo> monitors, int64_t x, int64_t y);
 
 }  // namespace quillmar::platform

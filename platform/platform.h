@@ -36,7 +36,8 @@ struct WebViewHandlers {
   std::function<void(std::string message, std::string document_url)> on_message;
   // The native window was destroyed (by the user, the page or the core).
   std::function<void()> on_destroyed;
-  // The user asked to close the window; the core decides (request_close / destroy).
+  // The user (or Window::request_close) asked to close the window; the core decides whether it
+  // goes (Window::destroy).
   std::function<void()> on_close_requested;
 };
 
@@ -102,6 +103,9 @@ class Window {
   virtual void set_maximized(bool on) = 0;
   virtual void set_inner_size(PhysicalSize size) = 0;
   virtual void set_outer_position(PhysicalPosition position) = 0;
+  // Asks the window to close as the user's close button does: on_close_requested follows (now
+  // or from the event loop), and the core decides.
+  virtual void request_close() = 0;
   // Destroys the native window; on_destroyed follows.
   virtual void destroy() = 0;
 
@@ -127,9 +131,12 @@ class Platform {
                                                         const WebViewSpec& webview,
                                                         WebViewHandlers handlers) = 0;
 
-  // Displays in the system's enumeration order.
-  virtual std::vector<MonitorInfo> monitors() const = 0;
-  virtual std::optional<MonitorInfo> primary_monitor() const = 0;
+  // Displays in the system's enumeration order; fails with "failed to get monitor" when the
+  // system cannot tell.
+  virtual Result<std::vector<MonitorInfo>> monitors() const = 0;
+  // The primary display, absent when there is none; fails as monitors() does.
+  virtual Result<std::optional<MonitorInfo>> primary_monitor() const = 0;
+  // Fails with "failed to get cursor position" when the system cannot tell.
   virtual Result<CursorPosition> cursor_position() const = 0;
 
   // Fills `out` from the operating system's cryptographic source.

@@ -2,40 +2,59 @@
 
 #include <gtk/gtk.h>
 
-#include <memory>
+#include <utility>
 
 namespace quillmar::platform::gtk {
-namespace {
 
-gboolean run_task(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
-  return G_SOURCE_REMOVE;
+GtkEventLoop::~GtkEventLoop() {
+  std::lock_guard lock(mutex_);
+  if (idle_) g_source_remove(idle_);
 }
-
-// GLib owned the task until here.
-void free_task(gpointer data) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)); }
-
-}  // namespace
 
 bool GtkEventLoop::post(std::function<void()> task) {
   std::lock_guard lock(mutex_);
   if (ended_) return false;
-  auto owned = std::make_unique<std::function<void()>>(std::move(task));
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, owned.release(), free_task);
+  tasks_.push_back(std::move(task));
+  // g_idle_add is safe from any thread and wakes the main context.
+  if (!idle_) idle_ = g_idle_add_full(G_PRIORITY_DEFAULT, run_next, this, nullptr);
   return true;
 }
 
-int GtkEventLoop::run() {
+gboolean GtkEventLoop::run_next(gpointer self) {
+  auto* loop = static_cast<GtkEventLoop*>(self);
+  std::function<void()> task;
+  {
+    std::lock_guard lock(loop->mutex_);
+    if (loop->tasks_.empty()) {
+      loop->idle_ = 0;
+      return G_SOURCE_REMOVE;
+    }
+    task = std::move(loop->tasks_.front());
+    loop->tasks_.pop_front();
+  }
+  task();
+  return G_SOURCE_CONTINUE;
+}
+
+void GtkEventLoop::drop_queued() {
+  std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(mutex_);
-    if (quit_requested_) {
-      ended_ = true;
-      return status_;
-    }
+    ended_ = true;
+    dropped.swap(tasks_);
   }
-  gtk_main();
+  // Outside the lock: a dropped task may release objects whose destructors post.
+}
+
+int GtkEventLoop::run() {
+  bool run_loop = false;
+  {
+    std::lock_guard lock(mutex_);
+    run_loop = !quit_requested_;
+  }
+  if (run_loop) gtk_main();
+  drop_queued();
   std::lock_guard lock(mutex_);
-  ended_ = true;
   return status_;
 }
 

@@ -1,9 +1,14 @@
-// The GTK main loop as the core's event loop. Posted tasks run as default-priority idles, which
-// GLib dispatches in the order they were added.
+// The GTK main loop as the core's event loop. Posted tasks wait in one queue that a
+// default-priority idle drains in order, one task per dispatch so that input and drawing go on
+// between them. When the loop ends, the tasks still queued are dropped (destroyed unrun), so
+// that whoever waits for one learns it will never run.
 #pragma once
 
-#include <atomic>
+#include <deque>
+#include <functional>
 #include <mutex>
+
+#include <glib.h>
 
 #include "platform/platform.h"
 
@@ -11,12 +16,22 @@ namespace quillmar::platform::gtk {
 
 class GtkEventLoop final : public EventLoop {
  public:
+  GtkEventLoop() = default;
+  ~GtkEventLoop() override;
+  GtkEventLoop(const GtkEventLoop&) = delete;
+  GtkEventLoop& operator=(const GtkEventLoop&) = delete;
+
   bool post(std::function<void()> task) override;
   int run() override;
   void quit(int status) override;
 
  private:
-  std::mutex mutex_;  // orders post() against the end of the loop
+  static gboolean run_next(gpointer self);
+  void drop_queued();
+
+  std::mutex mutex_;  // the queue, and post() against the end of the loop
+  std::deque<std::function<void()>> tasks_;
+  guint idle_ = 0;  // the draining idle while one is attached
   bool ended_ = false;
   bool quit_requested_ = false;
   int status_ = 0;

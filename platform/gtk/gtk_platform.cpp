@@ -14,7 +14,8 @@ MonitorInfo monitor_info(GdkMonitor* monitor) {
   gdk_monitor_get_workarea(monitor, &w);
   auto rect = [s](const GdkRectangle& r) {
     return Rect{{r.x * s, r.y * s},
-                {static_cast<uint32_t>(std::max(0, r.width * s)), static_cast<uint32_t>(std::max(0, r.height * s))}};
+                {static_cast<uint32_t>(std::max(0, r.width * s)),
+                 static_cast<uint32_t>(std::max(0, r.height * s))}};
   };
   MonitorInfo info;
   if (const char* model = gdk_monitor_get_model(monitor)) info.name = model;
@@ -42,8 +43,9 @@ bool GtkPlatform::webview_runtime_available() {
 }
 
 void GtkPlatform::show_missing_runtime_dialog() {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
-                                             "Could not find the WebKitGTK web engine.");
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
+                             "Could not find the WebKitGTK web engine.");
   gtk_window_set_title(GTK_WINDOW(dialog), "Error");
   gtk_message_dialog_format_secondary_markup(
       GTK_MESSAGE_DIALOG(dialog),
@@ -65,13 +67,15 @@ Result<WebKitWebContext*> GtkPlatform::web_context(const WebViewSpec& spec) {
 
   if (!spec.trusted_cert_pem.empty()) {
     GError* error = nullptr;
-    GTlsCertificate* cert = g_tls_certificate_new_from_pem(spec.trusted_cert_pem.c_str(), -1, &error);
+    GTlsCertificate* cert =
+        g_tls_certificate_new_from_pem(spec.trusted_cert_pem.c_str(), -1, &error);
     if (!cert) {
       std::string why = error ? error->message : "unknown error";
       g_clear_error(&error);
       return make_error("failed to create webview: the trusted certificate does not parse: " + why);
     }
-    webkit_web_context_allow_tls_certificate_for_host(context_, cert, spec.trusted_cert_host.c_str());
+    webkit_web_context_allow_tls_certificate_for_host(context_, cert,
+                                                      spec.trusted_cert_host.c_str());
     g_object_unref(cert);
   }
 
@@ -94,13 +98,15 @@ void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer se
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   auto route = platform->routes_.find(view);
   if (route == platform->routes_.end() || !route->second->on_scheme_request) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler for this web view");
+    GError* error =
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler for this web view");
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
   std::string scheme = webkit_uri_scheme_request_get_scheme(request);
-  route->second->on_scheme_request(scheme, read_scheme_request(request), make_scheme_responder(request));
+  route->second->on_scheme_request(scheme, read_scheme_request(request),
+                                   make_scheme_responder(request));
 }
 
 Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& window,
@@ -109,27 +115,32 @@ Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& win
   auto context = web_context(webview);
   if (!context) return context.error();
   auto created = std::make_unique<NativeWindow>(*this, window, std::move(handlers));
-  if (auto attached = created->attach_webview(*context, webview); !attached) return attached.error();
+  if (auto attached = created->attach_webview(*context, webview); !attached)
+    return attached.error();
   return std::unique_ptr<Window>(std::move(created));
 }
 
-std::vector<MonitorInfo> GtkPlatform::monitors() const {
-  std::vector<MonitorInfo> out;
+Result<std::vector<MonitorInfo>> GtkPlatform::monitors() const {
   GdkDisplay* display = gdk_display_get_default();
-  int n = display ? gdk_display_get_n_monitors(display) : 0;
-  for (int i = 0; i < n; ++i) out.push_back(monitor_info(gdk_display_get_monitor(display, i)));
+  if (!display) return make_error("failed to get monitor");
+  std::vector<MonitorInfo> out;
+  const int n = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (!monitor) return make_error("failed to get monitor");
+    out.push_back(monitor_info(monitor));
+  }
   return out;
 }
 
-std::optional<MonitorInfo> GtkPlatform::primary_monitor() const {
+Result<std::optional<MonitorInfo>> GtkPlatform::primary_monitor() const {
   // The primary display is the one holding the desktop origin.
-  for (const auto& m : monitors()) {
-    if (m.bounds.contains(0, 0)) return m;
-  }
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* primary = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (primary) return monitor_info(primary);
-  return std::nullopt;
+  auto all = monitors();
+  if (!all) return all.error();
+  if (auto index = monitor_at(*all, 0, 0)) return std::optional<MonitorInfo>((*all)[*index]);
+  GdkMonitor* primary = gdk_display_get_primary_monitor(gdk_display_get_default());
+  if (primary) return std::optional<MonitorInfo>(monitor_info(primary));
+  return std::optional<MonitorInfo>();
 }
 
 Result<CursorPosition> GtkPlatform::cursor_position() const {
@@ -145,10 +156,16 @@ Result<CursorPosition> GtkPlatform::cursor_position() const {
   return CursorPosition{x * s, y * s};
 }
 
-Result<void> GtkPlatform::random_bytes(std::span<uint8_t> out) { return os_random_bytes(out); }
+Result<void> GtkPlatform::random_bytes(std::span<uint8_t> out) {
+  return os_random_bytes(out);
+}
 
-std::string GtkPlatform::data_home() const { return g_get_user_data_dir(); }
-std::string GtkPlatform::cache_home() const { return g_get_user_cache_dir(); }
+std::string GtkPlatform::data_home() const {
+  return g_get_user_data_dir();
+}
+std::string GtkPlatform::cache_home() const {
+  return g_get_user_cache_dir();
+}
 
 std::vector<std::string> GtkPlatform::preferred_languages() const {
   // "en_US.UTF-8" becomes "en-US"; "C" and "POSIX" say nothing about the user.

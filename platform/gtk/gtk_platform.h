@@ -22,10 +22,11 @@ class GtkPlatform final : public Platform {
   EventLoop& loop() override { return loop_; }
   bool webview_runtime_available() override;
   void show_missing_runtime_dialog() override;
-  Result<std::unique_ptr<Window>> create_window(const WindowSpec& window, const WebViewSpec& webview,
+  Result<std::unique_ptr<Window>> create_window(const WindowSpec& window,
+                                                const WebViewSpec& webview,
                                                 WebViewHandlers handlers) override;
-  std::vector<MonitorInfo> monitors() const override;
-  std::optional<MonitorInfo> primary_monitor() const override;
+  Result<std::vector<MonitorInfo>> monitors() const override;
+  Result<std::optional<MonitorInfo>> primary_monitor() const override;
   Result<CursorPosition> cursor_position() const override;
   Result<void> random_bytes(std::span<uint8_t> out) override;
   std::string data_home() const override;

@@ -1,6 +1,8 @@
 #include "platform/gtk/native_window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/webkit_compat.h"
@@ -8,13 +10,22 @@
 namespace quillmar::platform::gtk {
 namespace {
 
-int32_t to_physical(int logical, int scale) { return static_cast<int32_t>(int64_t{logical} * scale); }
+int32_t to_physical(int logical, int scale) {
+  return static_cast<int32_t>(int64_t{logical} * scale);
+}
 uint32_t to_physical_size(int logical, int scale) {
   return logical <= 0 ? 0u : static_cast<uint32_t>(int64_t{logical} * scale);
 }
 int to_logical(int64_t physical, int scale) {
   return static_cast<int>(physical / (scale > 0 ? scale : 1));
 }
+uint32_t grow(uint32_t base, int64_t by) {
+  const int64_t v = int64_t{base} + by;
+  return v <= 0 ? 0u : static_cast<uint32_t>(std::min<int64_t>(v, UINT32_MAX));
+}
+
+// How long a request may wait for the window manager's confirmation.
+constexpr guint kSettleMs = 1000;
 
 }  // namespace
 
@@ -45,10 +56,16 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& spec, WebVie
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
-  if (spec.fullscreen) gtk_window_fullscreen(win);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  if (spec.fullscreen) {
+    requested_fullscreen_ = true;  // until the window manager's state event
+    expect_settled();
+    gtk_window_fullscreen(win);
+  }
 }
 
 NativeWindow::~NativeWindow() {
+  if (settle_timeout_) g_source_remove(settle_timeout_);
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_object_unref(content_);
@@ -66,9 +83,9 @@ NativeWindow::~NativeWindow() {
 Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebViewSpec& spec) {
   content_ = webkit_user_content_manager_new();
   for (const auto& source : spec.startup_scripts) {
-    WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   }
@@ -77,10 +94,10 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
   }
   g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
 
-  WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-developer-extras", FALSE, "enable-javascript", TRUE,
-      "javascript-can-open-windows-automatically", FALSE, "enable-back-forward-navigation-gestures",
-      FALSE, nullptr);
+  WebKitSettings* settings =
+      webkit_settings_new_with_settings("enable-developer-extras", FALSE, "enable-javascript", TRUE,
+                                        "javascript-can-open-windows-automatically", FALSE,
+                                        "enable-back-forward-navigation-gestures", FALSE, nullptr);
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   webview_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -96,13 +113,15 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
                    }),
                    nullptr);
   // A page's window.close() removes only the web view; the window stays.
-  g_signal_connect(webview_, "close",
-                   G_CALLBACK(+[](WebKitWebView* view, gpointer) { gtk_widget_destroy(GTK_WIDGET(view)); }),
+  g_signal_connect(webview_, "close", G_CALLBACK(+[](WebKitWebView* view, gpointer) {
+                     gtk_widget_destroy(GTK_WIDGET(view));
+                   }),
                    nullptr);
   // No zoom by keys, wheel or pinch: the engine may change the level; put it back.
   g_signal_connect(webview_, "notify::zoom-level",
                    G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
-                     if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+                     if (webkit_web_view_get_zoom_level(view) != 1.0)
+                       webkit_web_view_set_zoom_level(view, 1.0);
                    }),
                    nullptr);
   g_signal_connect(webview_, "scroll-event",
@@ -136,8 +155,46 @@ void NativeWindow::on_window_destroy(GtkWidget*, gpointer self) {
 }
 
 gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-  static_cast<NativeWindow*>(self)->state_ = event->new_window_state;
+  auto* w = static_cast<NativeWindow*>(self);
+  w->state_ = event->new_window_state;
+  const bool fullscreen = w->state_ & GDK_WINDOW_STATE_FULLSCREEN;
+  const bool maximized = w->state_ & GDK_WINDOW_STATE_MAXIMIZED;
+  if (w->requested_fullscreen_ == fullscreen) w->requested_fullscreen_.reset();
+  if (w->requested_maximized_ == maximized) w->requested_maximized_.reset();
   return FALSE;
+}
+
+gboolean NativeWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  const int s = w->scale();
+  if (w->requested_inner_size_ &&
+      *w->requested_inner_size_ ==
+          PhysicalSize{to_physical_size(event->width, s), to_physical_size(event->height, s)}) {
+    w->requested_inner_size_.reset();
+  }
+  if (w->requested_position_ && *w->requested_position_ == w->shown_frame().position) {
+    w->requested_position_.reset();
+  }
+  return FALSE;
+}
+
+gboolean NativeWindow::on_settle_timeout(gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  w->settle_timeout_ = 0;
+  w->forget_requests();
+  return G_SOURCE_REMOVE;
+}
+
+void NativeWindow::expect_settled() {
+  if (settle_timeout_) g_source_remove(settle_timeout_);
+  settle_timeout_ = g_timeout_add(kSettleMs, on_settle_timeout, this);
+}
+
+void NativeWindow::forget_requests() {
+  requested_inner_size_.reset();
+  requested_position_.reset();
+  requested_fullscreen_.reset();
+  requested_maximized_.reset();
 }
 
 void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
@@ -148,7 +205,7 @@ void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
 }
 
 void NativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                  gpointer self) {
+                                     gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
   if (!w->webview_ || !w->handlers_.on_message) return;
   w->handlers_.on_message(compat::script_message_text(result), w->webview_url());
@@ -158,53 +215,90 @@ GdkWindow* NativeWindow::gdk_window() const {
   return window_ ? gtk_widget_get_window(window_) : nullptr;
 }
 
+int NativeWindow::scale() const {
+  return window_ ? std::max(1, gtk_widget_get_scale_factor(window_)) : 1;
+}
+
 double NativeWindow::scale_factor() const {
-  return window_ ? gtk_widget_get_scale_factor(window_) : 1.0;
+  return scale();
 }
 
-PhysicalPosition NativeWindow::inner_position() const {
-  int x = 0, y = 0;
-  if (GdkWindow* g = gdk_window()) gdk_window_get_origin(g, &x, &y);
-  int s = static_cast<int>(scale_factor());
-  return {to_physical(x, s), to_physical(y, s)};
-}
-
-PhysicalPosition NativeWindow::outer_position() const {
+Rect NativeWindow::shown_frame() const {
   GdkRectangle r{};
   if (GdkWindow* g = gdk_window()) gdk_window_get_frame_extents(g, &r);
-  int s = static_cast<int>(scale_factor());
-  return {to_physical(r.x, s), to_physical(r.y, s)};
+  const int s = scale();
+  return {{to_physical(r.x, s), to_physical(r.y, s)},
+          {to_physical_size(r.width, s), to_physical_size(r.height, s)}};
 }
 
-PhysicalSize NativeWindow::inner_size() const {
-  int s = static_cast<int>(scale_factor());
+PhysicalSize NativeWindow::shown_inner_size() const {
+  const int s = scale();
   if (GdkWindow* g = gdk_window()) {
-    return {to_physical_size(gdk_window_get_width(g), s), to_physical_size(gdk_window_get_height(g), s)};
+    return {to_physical_size(gdk_window_get_width(g), s),
+            to_physical_size(gdk_window_get_height(g), s)};
   }
   return {};
 }
 
+PhysicalPosition NativeWindow::inner_position() const {
+  // The client area keeps its offset inside the frame.
+  int x = 0, y = 0;
+  if (GdkWindow* g = gdk_window()) gdk_window_get_origin(g, &x, &y);
+  const int s = scale();
+  const Rect frame = shown_frame();
+  const PhysicalPosition outer = outer_position();
+  return {static_cast<int32_t>(outer.x + (int64_t{to_physical(x, s)} - frame.position.x)),
+          static_cast<int32_t>(outer.y + (int64_t{to_physical(y, s)} - frame.position.y))};
+}
+
+PhysicalPosition NativeWindow::outer_position() const {
+  return requested_position_ ? *requested_position_ : shown_frame().position;
+}
+
+PhysicalSize NativeWindow::inner_size() const {
+  return requested_inner_size_ ? *requested_inner_size_ : shown_inner_size();
+}
+
 PhysicalSize NativeWindow::outer_size() const {
-  GdkRectangle r{};
-  if (GdkWindow* g = gdk_window()) gdk_window_get_frame_extents(g, &r);
-  int s = static_cast<int>(scale_factor());
-  return {to_physical_size(r.width, s), to_physical_size(r.height, s)};
+  const Rect frame = shown_frame();
+  if (!requested_inner_size_) return frame.size;
+  // The requested client area inside the frame the window has now.
+  const PhysicalSize inner = shown_inner_size();
+  return {grow(requested_inner_size_->width, int64_t{frame.size.width} - inner.width),
+          grow(requested_inner_size_->height, int64_t{frame.size.height} - inner.height)};
 }
 
 std::optional<Rect> NativeWindow::visible_frame_bounds() const {
-  // Under X11 the frame extents that the window manager reports are the visible frame.
+  // Under X11 the frame extents that the window manager reports are the visible frame: there
+  // is no invisible resize border to take away.
   if (!is_decorated()) return std::nullopt;
   return Rect{outer_position(), outer_size()};
 }
 
-bool NativeWindow::is_focused() const { return window_ && gtk_window_is_active(GTK_WINDOW(window_)); }
+bool NativeWindow::is_fullscreen() const {
+  return requested_fullscreen_.value_or(state_ & GDK_WINDOW_STATE_FULLSCREEN);
+}
+bool NativeWindow::is_maximized() const {
+  return requested_maximized_.value_or(state_ & GDK_WINDOW_STATE_MAXIMIZED);
+}
+bool NativeWindow::is_focused() const {
+  return window_ && gtk_window_is_active(GTK_WINDOW(window_));
+}
 bool NativeWindow::is_decorated() const {
   return window_ && gtk_window_get_decorated(GTK_WINDOW(window_)) && !is_fullscreen();
 }
-bool NativeWindow::is_resizable() const { return window_ && gtk_window_get_resizable(GTK_WINDOW(window_)); }
-bool NativeWindow::is_closable() const { return window_ && gtk_window_get_deletable(GTK_WINDOW(window_)); }
-bool NativeWindow::is_visible() const { return window_ && gtk_widget_get_visible(window_); }
-bool NativeWindow::is_enabled() const { return window_ && gtk_widget_get_sensitive(window_); }
+bool NativeWindow::is_resizable() const {
+  return window_ && gtk_window_get_resizable(GTK_WINDOW(window_));
+}
+bool NativeWindow::is_closable() const {
+  return window_ && gtk_window_get_deletable(GTK_WINDOW(window_));
+}
+bool NativeWindow::is_visible() const {
+  return window_ && gtk_widget_get_visible(window_);
+}
+bool NativeWindow::is_enabled() const {
+  return window_ && gtk_widget_get_sensitive(window_);
+}
 
 std::string NativeWindow::title() const {
   const char* t = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
@@ -215,23 +309,47 @@ Theme NativeWindow::theme() const {
   GtkSettings* settings = gtk_settings_get_default();
   gboolean prefer_dark = FALSE;
   gchar* name = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name,
+               nullptr);
   bool dark = prefer_dark || (name && g_str_has_suffix(name, "-dark"));
   g_free(name);
   return dark ? Theme::Dark : Theme::Light;
 }
 
+// A change of state through the window manager, which places the window itself: earlier size
+// and position requests are void. The window manager also keeps the placement from before full
+// screen or maximised and gives it back afterwards. The call goes out even when the state
+// seems unchanged, as what we know of it may be stale.
 void NativeWindow::set_fullscreen(bool on) {
   if (!window_) return;
-  if (on) {
-    gtk_window_fullscreen(GTK_WINDOW(window_));
+  if (on != is_fullscreen()) {
+    forget_requests();
+    requested_fullscreen_ = on;
+    expect_settled();
+  }
+  auto* win = GTK_WINDOW(window_);
+  if (!on) {
+    gtk_window_unfullscreen(win);
+    return;
+  }
+  // On the display that holds the window (GDK numbers displays in enumeration order).
+  auto monitors = platform_.monitors();
+  std::optional<size_t> index;
+  if (monitors) index = nearest_monitor(*monitors, Rect{outer_position(), outer_size()});
+  if (index) {
+    gtk_window_fullscreen_on_monitor(win, gtk_widget_get_screen(window_), static_cast<int>(*index));
   } else {
-    gtk_window_unfullscreen(GTK_WINDOW(window_));
+    gtk_window_fullscreen(win);
   }
 }
 
 void NativeWindow::set_maximized(bool on) {
   if (!window_) return;
+  if (on != is_maximized()) {
+    forget_requests();
+    requested_maximized_ = on;
+    expect_settled();
+  }
   if (on) {
     gtk_window_maximize(GTK_WINDOW(window_));
   } else {
@@ -241,15 +359,40 @@ void NativeWindow::set_maximized(bool on) {
 
 void NativeWindow::set_inner_size(PhysicalSize size) {
   if (!window_) return;
-  int s = static_cast<int>(scale_factor());
-  gtk_window_resize(GTK_WINDOW(window_), std::max(1, to_logical(size.width, s)),
-                    std::max(1, to_logical(size.height, s)));
+  const int s = scale();
+  const int width = std::max(1, to_logical(size.width, s));
+  const int height = std::max(1, to_logical(size.height, s));
+  const PhysicalSize applied{to_physical_size(width, s), to_physical_size(height, s)};
+  // Only a change brings a confirmation from the window manager.
+  if (applied != inner_size()) {
+    requested_inner_size_ = applied;
+    expect_settled();
+  }
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
 }
 
 void NativeWindow::set_outer_position(PhysicalPosition position) {
   if (!window_) return;
-  int s = static_cast<int>(scale_factor());
+  const int s = scale();
+  const PhysicalPosition applied{to_physical(to_logical(position.x, s), s),
+                                 to_physical(to_logical(position.y, s), s)};
+  if (applied != outer_position()) {
+    requested_position_ = applied;
+    expect_settled();
+  }
+  // The default gravity places the frame's top-left corner at the given point.
   gtk_window_move(GTK_WINDOW(window_), to_logical(position.x, s), to_logical(position.y, s));
+}
+
+void NativeWindow::request_close() {
+  if (!window_) return;
+  if (gtk_widget_get_realized(window_)) {
+    gtk_window_close(GTK_WINDOW(window_));  // a delete event, as from the close button
+  } else if (handlers_.on_close_requested) {
+    handlers_.on_close_requested();
+  } else {
+    destroy();
+  }
 }
 
 void NativeWindow::destroy() {

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -27,9 +28,9 @@ class NativeWindow final : public Window {
   PhysicalSize inner_size() const override;
   PhysicalSize outer_size() const override;
   std::optional<Rect> visible_frame_bounds() const override;
-  bool is_fullscreen() const override { return state_ & GDK_WINDOW_STATE_FULLSCREEN; }
+  bool is_fullscreen() const override;
   bool is_minimized() const override { return state_ & GDK_WINDOW_STATE_ICONIFIED; }
-  bool is_maximized() const override { return state_ & GDK_WINDOW_STATE_MAXIMIZED; }
+  bool is_maximized() const override;
   bool is_focused() const override;
   bool is_decorated() const override;
   bool is_resizable() const override;
@@ -46,6 +47,7 @@ class NativeWindow final : public Window {
   void set_maximized(bool on) override;
   void set_inner_size(PhysicalSize size) override;
   void set_outer_position(PhysicalPosition position) override;
+  void request_close() override;
   void destroy() override;
 
   bool has_webview() const override { return webview_ != nullptr; }
@@ -59,9 +61,21 @@ class NativeWindow final : public Window {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_window_destroy(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static gboolean on_settle_timeout(gpointer self);
   static void on_webview_destroy(GtkWidget*, gpointer self);
-  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer self);
   GdkWindow* gdk_window() const;
+  int scale() const;
+  // What the window system shows now, in physical pixels.
+  Rect shown_frame() const;
+  PhysicalSize shown_inner_size() const;
+  // Requests reach the window manager asynchronously; until it confirms them, the window
+  // answers with what was requested, so that the next request computes from it. A request the
+  // window manager never confirms (it may refuse or adjust it) is forgotten after a while.
+  void expect_settled();
+  void forget_requests();
 
   GtkPlatform& platform_;
   std::string label_;
@@ -70,6 +84,11 @@ class NativeWindow final : public Window {
   WebKitWebView* webview_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;  // owned reference
   GdkWindowState state_ = GdkWindowState(0);
+  std::optional<PhysicalSize> requested_inner_size_;
+  std::optional<PhysicalPosition> requested_position_;  // the frame's top-left corner
+  std::optional<bool> requested_fullscreen_;
+  std::optional<bool> requested_maximized_;
+  guint settle_timeout_ = 0;
   bool maximizable_ = true;
   bool minimizable_ = true;
 };

@@ -26,8 +26,13 @@ int SimEventLoop::run() {
       std::unique_lock lock(mutex_);
       cv_.wait(lock, [&] { return quit_status_ || !tasks_.empty(); });
       if (quit_status_) {
+        // Tasks still queued are dropped, as a real loop's are once it has ended; outside the
+        // lock, as dropping one may release objects that post.
         ended_ = true;
-        tasks_.clear();
+        std::deque<std::function<void()>> dropped;
+        dropped.swap(tasks_);
+        lock.unlock();
+        dropped.clear();
         return *quit_status_;
       }
       task = std::move(tasks_.front());
@@ -64,7 +69,13 @@ bool SimEventLoop::run_until(const std::function<bool()>& done, int timeout_ms) 
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      if (!cv_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return done();
+      // `done` may turn true on another thread without a task being posted: look again often.
+      auto until =
+          std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(2));
+      if (!cv_.wait_until(lock, until, [&] { return !tasks_.empty(); })) {
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        continue;
+      }
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
@@ -78,6 +89,11 @@ bool SimEventLoop::ended() const {
   return ended_ || quit_status_.has_value();
 }
 
+size_t SimEventLoop::pending_tasks() const {
+  std::lock_guard lock(mutex_);
+  return tasks_.size();
+}
+
 // ---- windows ----
 
 namespace {
@@ -85,10 +101,10 @@ uint32_t scaled(double logical, double scale) {
   double v = std::round(logical * scale);
   return v <= 0 ? 0u : static_cast<uint32_t>(std::min(v, 4294967295.0));
 }
-int64_t overlap(const Rect& a, const Rect& b) {
-  int64_t w = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
-  int64_t h = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
-  return (w > 0 && h > 0) ? w * h : 0;
+// The primary display, whatever the failure seams say: windows always have one to start on.
+std::optional<MonitorInfo> primary_of(const std::vector<MonitorInfo>& monitors) {
+  if (auto i = monitor_at(monitors, 0, 0)) return monitors[*i];
+  return std::nullopt;
 }
 }  // namespace
 
@@ -100,7 +116,7 @@ SimWindow::SimWindow(SimPlatform& platform, WindowSpec spec, WebViewSpec webview
       handlers_(std::move(handlers)),
       decorated_(spec_.decorations),
       url_(webview_.url) {
-  auto primary = platform_.primary_monitor();
+  auto primary = primary_of(platform_.monitor_list);
   double scale = primary ? primary->scale_factor : 1.0;
   PhysicalPosition origin = primary ? primary->work_area.position : PhysicalPosition{};
   const FrameExtents& f = platform_.frame;
@@ -117,16 +133,14 @@ SimWindow::~SimWindow() {
   if (it != platform_.windows_.end() && it->second == this) platform_.windows_.erase(it);
 }
 
+const MonitorInfo* SimWindow::current_monitor() const {
+  auto i = nearest_monitor(platform_.monitor_list, outer_);
+  return i ? &platform_.monitor_list[*i] : nullptr;
+}
+
 double SimWindow::scale_factor() const {
-  const MonitorInfo* best = nullptr;
-  int64_t best_area = 0;
-  for (const auto& m : platform_.monitor_list) {
-    int64_t a = overlap(m.bounds, outer_);
-    if (a > best_area) best = &m, best_area = a;
-  }
-  if (best) return best->scale_factor;
-  auto primary = platform_.primary_monitor();
-  return primary ? primary->scale_factor : 1.0;
+  const MonitorInfo* monitor = current_monitor();
+  return monitor ? monitor->scale_factor : 1.0;
 }
 
 PhysicalPosition SimWindow::inner_position() const {
@@ -138,7 +152,8 @@ PhysicalSize SimWindow::inner_size() const {
   if (!is_decorated()) return outer_.size;
   const FrameExtents& f = platform_.frame;
   auto shrink = [](uint32_t v, int32_t by) { return v > uint32_t(by) ? v - uint32_t(by) : 0u; };
-  return {shrink(outer_.size.width, f.left + f.right), shrink(outer_.size.height, f.top + f.bottom)};
+  return {shrink(outer_.size.width, f.left + f.right),
+          shrink(outer_.size.height, f.top + f.bottom)};
 }
 
 std::optional<Rect> SimWindow::visible_frame_bounds() const {
@@ -154,31 +169,26 @@ std::optional<Rect> SimWindow::visible_frame_bounds() const {
 void SimWindow::set_fullscreen(bool on) {
   if (on == fullscreen_) return;
   if (on) {
-    restore_ = outer_;
-    const MonitorInfo* target = nullptr;
-    int64_t best = -1;
-    for (const auto& m : platform_.monitor_list) {
-      int64_t a = overlap(m.bounds, outer_);
-      if (a > best) target = &m, best = a;
-    }
+    // Borderless on the display that holds the window; placement and frame come back after.
+    fullscreen_restore_ = outer_;
+    const MonitorInfo* target = current_monitor();
     fullscreen_ = true;
     if (target) outer_ = target->bounds;
   } else {
     fullscreen_ = false;
-    outer_ = restore_;
+    outer_ = fullscreen_restore_;
   }
 }
 
 void SimWindow::set_maximized(bool on) {
   if (on == maximized_ || fullscreen_) return;
   if (on) {
-    restore_ = outer_;
+    maximize_restore_ = outer_;
     maximized_ = true;
-    auto primary = platform_.primary_monitor();
-    if (primary) outer_ = primary->work_area;
+    if (const MonitorInfo* target = current_monitor()) outer_ = target->work_area;
   } else {
     maximized_ = false;
-    outer_ = restore_;
+    outer_ = maximize_restore_;
   }
 }
 
@@ -191,7 +201,9 @@ void SimWindow::set_inner_size(PhysicalSize size) {
   outer_.size = size;
 }
 
-void SimWindow::set_outer_position(PhysicalPosition position) { outer_.position = position; }
+void SimWindow::set_outer_position(PhysicalPosition position) {
+  outer_.position = position;
+}
 
 void SimWindow::destroy() {
   if (destroyed_) return;
@@ -223,22 +235,18 @@ void SimWindow::user_clicks_close() {
 // ---- platform ----
 
 SimPlatform::SimPlatform() {
-  monitor_list.push_back(MonitorInfo{"SIM-1", Rect{{0, 0}, {1920, 1080}},
-                                     Rect{{0, 0}, {1920, 1040}}, 1.0});
+  monitor_list.push_back(
+      MonitorInfo{"SIM-1", Rect{{0, 0}, {1920, 1080}}, Rect{{0, 0}, {1920, 1040}}, 1.0});
 }
 
-std::optional<MonitorInfo> SimPlatform::primary_monitor() const {
-  for (const auto& m : monitor_list) {
-    if (m.bounds.contains(0, 0)) return m;
-  }
-  return std::nullopt;
+Result<std::vector<MonitorInfo>> SimPlatform::monitors() const {
+  if (monitors_unavailable) return make_error("failed to get monitor");
+  return monitor_list;
 }
 
-const MonitorInfo* SimPlatform::monitor_at(int64_t x, int64_t y) const {
-  for (const auto& m : monitor_list) {
-    if (m.bounds.contains(x, y)) return &m;
-  }
-  return nullptr;
+Result<std::optional<MonitorInfo>> SimPlatform::primary_monitor() const {
+  if (monitors_unavailable) return make_error("failed to get monitor");
+  return primary_of(monitor_list);
 }
 
 Result<CursorPosition> SimPlatform::cursor_position() const {

@@ -27,6 +27,8 @@ class SimEventLoop final : public EventLoop {
   // worker pools); gives up after `timeout_ms`.
   bool run_until(const std::function<bool()>& done, int timeout_ms = 5000);
   bool ended() const;
+  // Tasks queued and not yet run.
+  size_t pending_tasks() const;
 
  private:
   mutable std::mutex mutex_;
@@ -76,6 +78,7 @@ class SimWindow final : public Window {
   void set_maximized(bool on) override;
   void set_inner_size(PhysicalSize size) override;
   void set_outer_position(PhysicalPosition position) override;
+  void request_close() override { user_clicks_close(); }
   void destroy() override;
 
   bool has_webview() const override { return has_webview_; }
@@ -92,7 +95,8 @@ class SimWindow final : public Window {
   void set_outer_rect(Rect rect) { outer_ = rect; }
   Rect outer_rect() const { return outer_; }
   // What the page would do.
-  void send_scheme_request(std::string_view scheme, SchemeRequest request, SchemeResponder responder);
+  void send_scheme_request(std::string_view scheme, SchemeRequest request,
+                           SchemeResponder responder);
   void post_message(std::string message, std::string document_url);
   void page_closes_webview() { has_webview_ = false; }
   void user_clicks_close();
@@ -107,8 +111,12 @@ class SimWindow final : public Window {
   WindowSpec spec_;
   WebViewSpec webview_;
   WebViewHandlers handlers_;
+  // The monitor holding the largest part of the window, if any.
+  const MonitorInfo* current_monitor() const;
+
   Rect outer_;
-  Rect restore_;  // placement kept while full screen or maximised
+  Rect fullscreen_restore_;  // placement kept while full screen
+  Rect maximize_restore_;    // placement kept while maximised
   bool fullscreen_ = false;
   bool maximized_ = false;
   bool decorated_ = true;
@@ -126,10 +134,11 @@ class SimPlatform final : public Platform {
 
   bool webview_runtime_available() override { return runtime_available; }
   void show_missing_runtime_dialog() override { ++missing_runtime_dialogs; }
-  Result<std::unique_ptr<Window>> create_window(const WindowSpec& window, const WebViewSpec& webview,
+  Result<std::unique_ptr<Window>> create_window(const WindowSpec& window,
+                                                const WebViewSpec& webview,
                                                 WebViewHandlers handlers) override;
-  std::vector<MonitorInfo> monitors() const override { return monitor_list; }
-  std::optional<MonitorInfo> primary_monitor() const override;
+  Result<std::vector<MonitorInfo>> monitors() const override;
+  Result<std::optional<MonitorInfo>> primary_monitor() const override;
   Result<CursorPosition> cursor_position() const override;
   Result<void> random_bytes(std::span<uint8_t> out) override;
   std::string data_home() const override { return data_dir; }
@@ -138,11 +147,11 @@ class SimPlatform final : public Platform {
 
   // The window last created with `label`, while it lives.
   SimWindow* window(std::string_view label) const;
-  const MonitorInfo* monitor_at(int64_t x, int64_t y) const;
 
   // Test controls and seams.
   std::vector<MonitorInfo> monitor_list;
-  std::optional<CursorPosition> cursor;
+  bool monitors_unavailable = false;     // the monitor queries fail
+  std::optional<CursorPosition> cursor;  // absent: the cursor query fails
   bool runtime_available = true;
   int missing_runtime_dialogs = 0;
   std::optional<std::string> window_creation_failure;

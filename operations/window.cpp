@@ -1,0 +1,306 @@
+// Each operation binds its arguments and picks its target window on the main thread, where
+// dispatch delivers it, then runs as a task on the worker pool. The task reaches the window
+// only through the main thread's event queue: changing operations queue their change and
+// answer null at once; read-only ones queue a query and wait for its answer. A task holds the
+// window weakly: it may be gone by the time the request runs.
+#include "operations/window.h"
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "app/application.h"
+#include "app/binding.h"
+#include "operations/main_thread.h"
+#include "operations/window_geometry.h"
+#include "operations/window_records.h"
+
+namespace quillmar {
+namespace {
+
+using platform::MonitorInfo;
+using platform::Platform;
+using platform::Rect;
+using platform::Window;
+
+constexpr std::string_view kWindowNotFound = "window not found";
+
+Error runtime_error(const Error& error) {
+  return make_error("runtime error: " + error.message);
+}
+
+// One call on its way through the worker pool.
+struct Task {
+  Application* app = nullptr;
+  std::weak_ptr<WindowEntry> target;
+  std::shared_ptr<Responder> responder;
+  platform::EventLoop& loop() const { return app->platform().loop(); }
+};
+
+using Work = std::function<void(const Task&)>;
+
+// The target window while it is still registered, on the main thread. A destroyed window
+// whose entry has not been released yet counts as gone.
+std::shared_ptr<WindowEntry> live_window(Application& app,
+                                         const std::weak_ptr<WindowEntry>& target) {
+  auto entry = target.lock();
+  if (!entry || !entry->native || app.window(entry->label) != entry) return nullptr;
+  return entry;
+}
+
+template <class T>
+void answer(Responder& responder, const Result<T>& value) {
+  if (!value) return responder.fail(value.message());
+  responder.resolve(CallOutcome::ok_json(
+      to_record(*value).dump(-1, ' ', false, OrderedJson::error_handler_t::replace)));
+}
+
+void answer_queued(Responder& responder, const Result<void>& queued) {
+  if (!queued) return responder.fail(queued.message());
+  responder.ok(nullptr);
+}
+
+// ---- the two ways to the main thread ----
+
+// Answers what `read` finds on the target window, on the main thread.
+template <class T>
+void read_window(const Task& task, std::function<Result<T>(const Window&, Platform&)> read) {
+  auto value = ask_main_thread<T>(task.loop(), [app = task.app, target = task.target, read] {
+    auto entry = live_window(*app, target);
+    if (!entry) return Result<T>(make_error(std::string(kWindowNotFound)));
+    return read(*entry->native, app->platform());
+  });
+  answer(*task.responder, value);
+}
+
+// Answers what `read` finds on the desktop, on the main thread.
+template <class T>
+void read_desktop(const Task& task, std::function<Result<T>(Application&)> read) {
+  auto value = ask_main_thread<T>(task.loop(), [app = task.app, read] { return read(*app); });
+  answer(*task.responder, value);
+}
+
+// Queues `change` of the target window and answers null once it is queued. A window gone by
+// then is left alone.
+void change_window(const Task& task, std::function<void(Window&, Platform&)> change) {
+  auto queued = post_to_main(task.loop(), [app = task.app, target = task.target, change] {
+    if (auto entry = live_window(*app, target)) change(*entry->native, app->platform());
+  });
+  answer_queued(*task.responder, queued);
+}
+
+// ---- the operations ----
+
+Rect outer_rect(const Window& w) {
+  return {w.outer_position(), w.outer_size()};
+}
+
+// Centres on the work area of the nearest monitor; the position is computed from the size the
+// window has now, maximised or not.
+void center(Window& w, Platform& platform) {
+  auto monitors = platform.monitors();
+  if (!monitors) return;
+  const Rect outer = outer_rect(w);
+  auto nearest = platform::nearest_monitor(*monitors, outer);
+  if (!nearest) return;
+  std::optional<Rect> visible;
+  if (w.is_decorated()) visible = w.visible_frame_bounds();
+  const auto position = centred_position(outer, visible, centring_area((*monitors)[*nearest]));
+  if (w.is_maximized()) w.set_maximized(false);
+  w.set_outer_position(position);
+}
+
+void set_size(Window& w, const SizeArgument& size) {
+  auto physical = to_physical(size, w.scale_factor());
+  if (!physical) return;  // no conversion at a scale that is not positive and finite
+  if (w.is_maximized()) w.set_maximized(false);
+  w.set_inner_size(*physical);
+}
+
+Result<std::optional<MonitorInfo>> current_monitor(const Window& w, Platform& platform) {
+  auto monitors = platform.monitors();
+  if (!monitors) return runtime_error(monitors.error());
+  auto nearest = platform::nearest_monitor(*monitors, outer_rect(w));
+  if (!nearest) return std::optional<MonitorInfo>();
+  return std::optional<MonitorInfo>((*monitors)[*nearest]);
+}
+
+void toggle_maximize(const Task& task) {
+  struct State {
+    bool resizable = false;
+    bool maximized = false;
+  };
+  auto state = ask_main_thread<State>(task.loop(), [app = task.app, target = task.target] {
+    auto entry = live_window(*app, target);
+    if (!entry) return Result<State>(make_error(std::string(kWindowNotFound)));
+    return Result<State>(State{entry->native->is_resizable(), entry->native->is_maximized()});
+  });
+  if (!state) return task.responder->fail(state.message());
+  if (!state->resizable) return task.responder->ok(nullptr);
+  change_window(
+      task, [maximize = !state->maximized](Window& w, Platform&) { w.set_maximized(maximize); });
+}
+
+// A fact of the window that its getter answers.
+template <class T>
+Work window_fact(T (Window::*getter)() const) {
+  return [getter](const Task& task) {
+    read_window<T>(task, [getter](const Window& w, Platform&) { return Result<T>((w.*getter)()); });
+  };
+}
+
+struct Operation {
+  bool has_target = true;           // takes "label"
+  std::function<Work(Args&)> bind;  // binds the operation's own keys
+};
+
+Operation without_arguments(Work work) {
+  return {true, [work = std::move(work)](Args&) { return work; }};
+}
+
+const std::map<std::string_view, Operation>& operations() {
+  static const std::map<std::string_view, Operation> table = [] {
+    std::map<std::string_view, Operation> t;
+    // Changing operations.
+    t["center"] = without_arguments([](const Task& task) { change_window(task, center); });
+    t["set_size"] = {true, [](Args& args) -> Work {
+                       auto size = args.required("value", parse_size_argument);
+                       return [size](const Task& task) {
+                         change_window(task, [size](Window& w, Platform&) { set_size(w, size); });
+                       };
+                     }};
+    t["set_fullscreen"] = {true, [](Args& args) -> Work {
+                             auto on = args.required<bool>("value");
+                             return [on](const Task& task) {
+                               change_window(task,
+                                             [on](Window& w, Platform&) { w.set_fullscreen(on); });
+                             };
+                           }};
+    // As the user's close button: the window's close request decides.
+    t["close"] = without_arguments([](const Task& task) {
+      change_window(task, [](Window& w, Platform&) { w.request_close(); });
+    });
+    t["destroy"] = without_arguments(
+        [](const Task& task) { change_window(task, [](Window& w, Platform&) { w.destroy(); }); });
+    t["internal_toggle_maximize"] = without_arguments(toggle_maximize);
+
+    // Facts of the window.
+    t["scale_factor"] = without_arguments(window_fact(&Window::scale_factor));
+    t["inner_position"] = without_arguments(window_fact(&Window::inner_position));
+    t["outer_position"] = without_arguments(window_fact(&Window::outer_position));
+    t["inner_size"] = without_arguments(window_fact(&Window::inner_size));
+    t["outer_size"] = without_arguments(window_fact(&Window::outer_size));
+    t["is_fullscreen"] = without_arguments(window_fact(&Window::is_fullscreen));
+    t["is_minimized"] = without_arguments(window_fact(&Window::is_minimized));
+    t["is_maximized"] = without_arguments(window_fact(&Window::is_maximized));
+    t["is_focused"] = without_arguments(window_fact(&Window::is_focused));
+    t["is_decorated"] = without_arguments(window_fact(&Window::is_decorated));
+    t["is_resizable"] = without_arguments(window_fact(&Window::is_resizable));
+    t["is_maximizable"] = without_arguments(window_fact(&Window::is_maximizable));
+    t["is_minimizable"] = without_arguments(window_fact(&Window::is_minimizable));
+    t["is_closable"] = without_arguments(window_fact(&Window::is_closable));
+    t["is_visible"] = without_arguments(window_fact(&Window::is_visible));
+    t["is_enabled"] = without_arguments(window_fact(&Window::is_enabled));
+    t["is_always_on_top"] = without_arguments(window_fact(&Window::is_always_on_top));
+    t["title"] = without_arguments(window_fact(&Window::title));
+    t["theme"] = without_arguments(window_fact(&Window::theme));
+    t["current_monitor"] = without_arguments(
+        [](const Task& task) { read_window<std::optional<MonitorInfo>>(task, current_monitor); });
+
+    // Facts of the desktop.
+    t["primary_monitor"] = without_arguments([](const Task& task) {
+      read_desktop<std::optional<MonitorInfo>>(task, [](Application& app) {
+        auto primary = app.platform().primary_monitor();
+        return primary ? primary : runtime_error(primary.error());
+      });
+    });
+    t["available_monitors"] = without_arguments([](const Task& task) {
+      read_desktop<std::vector<MonitorInfo>>(task, [](Application& app) {
+        auto monitors = app.platform().monitors();
+        return monitors ? monitors : runtime_error(monitors.error());
+      });
+    });
+    t["monitor_from_point"] = {
+        true, [](Args& args) -> Work {
+          auto x = to_i32_saturating(args.required<double>("x"));
+          auto y = to_i32_saturating(args.required<double>("y"));
+          return [x, y](const Task& task) {
+            read_desktop<std::optional<MonitorInfo>>(
+                task, [x, y](Application& app) -> Result<std::optional<MonitorInfo>> {
+                  auto monitors = app.platform().monitors();
+                  if (!monitors) return runtime_error(monitors.error());
+                  auto found = platform::monitor_at(*monitors, x, y);
+                  if (!found) return std::optional<MonitorInfo>();
+                  return std::optional<MonitorInfo>((*monitors)[*found]);
+                });
+          };
+        }};
+    t["cursor_position"] = without_arguments([](const Task& task) {
+      read_desktop<platform::CursorPosition>(task, [](Application& app) {
+        auto cursor = app.platform().cursor_position();
+        return cursor ? cursor : runtime_error(cursor.error());
+      });
+    });
+    t["get_all_windows"] = {false, [](Args&) -> Work {
+                              return [](const Task& task) {
+                                read_desktop<std::vector<std::string>>(task, [](Application& app) {
+                                  return Result<std::vector<std::string>>(app.window_labels());
+                                });
+                              };
+                            }};
+    return t;
+  }();
+  return table;
+}
+
+class WindowGroup final : public CommandGroup {
+ public:
+  std::string_view name() const override { return "window"; }
+
+  bool handle(Invocation& call) override {
+    const auto found = operations().find(call.command);
+    if (found == operations().end()) return false;
+    const Operation& operation = found->second;
+
+    Args args(call);
+    std::optional<std::string> label;
+    if (operation.has_target) label = args.optional<std::string>("label");
+    Work work = operation.bind(args);
+    if (!args.ok()) return args.fail(call);
+
+    // Absent, null or empty: the calling window. Dispatch runs here on the main thread, which
+    // owns the window registry.
+    std::weak_ptr<WindowEntry> target = call.window;
+    if (label && !label->empty()) {
+      auto entry = call.app->window(*label);
+      if (!entry) {
+        call.responder.fail(kWindowNotFound);
+        return true;
+      }
+      target = entry;
+    }
+
+    Task task{call.app, std::move(target), std::make_shared<Responder>(std::move(call.responder))};
+    const bool spawned = call.app->workers().spawn([task, work = std::move(work)] {
+      try {
+        work(task);
+      } catch (const std::exception& e) {
+        if (task.responder->pending())
+          task.responder->fail(std::string("runtime error: ") + e.what());
+      }
+    });
+    if (!spawned) task.responder->fail(kSendFailed);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<CommandGroup> make_window_group() {
+  return std::make_unique<WindowGroup>();
+}
+
+}  // namespace quillmar
