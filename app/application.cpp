@@ -151,6 +151,10 @@ Result<void> Application::create_window(const WindowConfig& config) {
     on_message(weak, std::move(message), std::move(url));
   };
   handlers.on_destroyed = [this, label] { on_window_destroyed(label); };
+  // Channel data parked for a page that is gone would never be fetched.
+  handlers.on_page_load = [this, weak] {
+    if (auto e = weak.lock()) transport_.channel_data->discard(e->webview_label);
+  };
   handlers.on_close_requested = [weak] {
     if (auto e = weak.lock(); e && e->native) e->native->destroy();
   };

@@ -39,6 +39,8 @@ struct WebViewHandlers {
   // The user (or Window::request_close) asked to close the window; the core decides whether it
   // goes (Window::destroy).
   std::function<void()> on_close_requested;
+  // A new document was committed in the web view: what the previous page left waiting can go.
+  std::function<void()> on_page_load;
 };
 
 struct WindowSpec {

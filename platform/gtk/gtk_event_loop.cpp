@@ -7,13 +7,22 @@
 namespace quillmar::platform::gtk {
 
 GtkEventLoop::~GtkEventLoop() {
-  std::lock_guard lock(mutex_);
-  if (idle_) g_source_remove(idle_);
+  std::deque<std::function<void()>> late;
+  {
+    std::lock_guard lock(mutex_);
+    if (idle_) g_source_remove(idle_);
+    late.swap(late_);
+  }
 }
 
 bool GtkEventLoop::post(std::function<void()> task) {
   std::lock_guard lock(mutex_);
-  if (ended_) return false;
+  if (ended_) {
+    // Not destroyed here: a task may own engine objects (an unanswered request) that must be
+    // released on the main thread. They go with the loop.
+    late_.push_back(std::move(task));
+    return false;
+  }
   tasks_.push_back(std::move(task));
   // g_idle_add is safe from any thread and wakes the main context.
   if (!idle_) idle_ = g_idle_add_full(G_PRIORITY_DEFAULT, run_next, this, nullptr);

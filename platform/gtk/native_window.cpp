@@ -131,6 +131,14 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
                    }),
                    nullptr);
   g_signal_connect(webview_, "destroy", G_CALLBACK(on_webview_destroy), this);
+  g_signal_connect(webview_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     auto* w = static_cast<NativeWindow*>(self);
+                     if (event == WEBKIT_LOAD_COMMITTED && w->handlers_.on_page_load) {
+                       w->handlers_.on_page_load();
+                     }
+                   }),
+                   this);
   platform_.routes_[webview_] = &handlers_;
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));

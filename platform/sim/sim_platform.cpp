@@ -228,6 +228,11 @@ void SimWindow::post_message(std::string message, std::string document_url) {
   handlers_.on_message(std::move(message), std::move(document_url));
 }
 
+void SimWindow::navigate(const std::string& url) {
+  url_ = url;
+  if (handlers_.on_page_load) handlers_.on_page_load();
+}
+
 void SimWindow::user_clicks_close() {
   if (handlers_.on_close_requested) handlers_.on_close_requested();
 }

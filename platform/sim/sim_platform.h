@@ -99,6 +99,8 @@ class SimWindow final : public Window {
                            SchemeResponder responder);
   void post_message(std::string message, std::string document_url);
   void page_closes_webview() { has_webview_ = false; }
+  // A new document commits in the web view.
+  void navigate(const std::string& url);
   void user_clicks_close();
   bool destroyed() const { return destroyed_; }
   std::optional<std::string> script_failure;  // evaluate_script fails with this when set

@@ -101,5 +101,20 @@ TEST_F(ApplicationBridgeTest, ChannelDataIsFetchedThroughDispatchAndDroppedWithI
   EXPECT_FALSE(channel->send(1));
 }
 
+TEST_F(ApplicationBridgeTest, ChannelDataParkedForAPageGoesWhenANewDocumentLoads) {
+  Invocation call;
+  call.app = app.get();
+  call.window = app->window("main");
+  call.window_label = "main";
+  call.webview_label = "main";
+  auto channel = Channel::bind(call, "__CHANNEL__:5");
+  ASSERT_TRUE(channel);
+  ASSERT_TRUE(channel->send_bytes(Bytes(std::string(2000, 'a'))));
+  sim.sim_loop().run_pending();
+  EXPECT_EQ(app->transport().channel_data->size(), 1u);
+  page().navigate("https://play.quillmar.com/QUILLMAR.html?mp=1");
+  EXPECT_EQ(app->transport().channel_data->size(), 0u);
+}
+
 }  // namespace
 }  // namespace quillmar
