@@ -156,11 +156,18 @@ void NativeWindow::on_window_destroy(GtkWidget*, gpointer self) {
 
 gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
+  const bool was_fullscreen = w->state_ & GDK_WINDOW_STATE_FULLSCREEN;
   w->state_ = event->new_window_state;
   const bool fullscreen = w->state_ & GDK_WINDOW_STATE_FULLSCREEN;
   const bool maximized = w->state_ & GDK_WINDOW_STATE_MAXIMIZED;
   if (w->requested_fullscreen_ == fullscreen) w->requested_fullscreen_.reset();
   if (w->requested_maximized_ == maximized) w->requested_maximized_.reset();
+  if (was_fullscreen && !fullscreen && w->windowed_placement_) {
+    const Placement placement = *w->windowed_placement_;
+    w->windowed_placement_.reset();
+    w->set_inner_size(placement.inner);
+    w->set_outer_position(placement.frame);
+  }
   return FALSE;
 }
 
@@ -323,6 +330,7 @@ Theme NativeWindow::theme() const {
 void NativeWindow::set_fullscreen(bool on) {
   if (!window_) return;
   if (on != is_fullscreen()) {
+    if (on) windowed_placement_ = Placement{outer_position(), inner_size()};
     forget_requests();
     requested_fullscreen_ = on;
     expect_settled();

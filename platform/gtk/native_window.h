@@ -89,6 +89,14 @@ class NativeWindow final : public Window {
   std::optional<bool> requested_fullscreen_;
   std::optional<bool> requested_maximized_;
   guint settle_timeout_ = 0;
+  // Where the window was before full screen, put back when it leaves full screen: GTK's own
+  // idea of the position (the full-screen one by then) would otherwise win over the window
+  // manager's restored placement.
+  struct Placement {
+    PhysicalPosition frame;
+    PhysicalSize inner;
+  };
+  std::optional<Placement> windowed_placement_;
   bool maximizable_ = true;
   bool minimizable_ = true;
 };
