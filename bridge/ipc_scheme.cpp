@@ -160,6 +160,12 @@ void handle_ipc_request(const Transport& transport, const std::weak_ptr<WindowEn
   // the window lives.
   auto deliver = [loop = transport.loop, window,
                   responder = std::move(responder)](CallOutcome outcome) mutable {
+    // A command that answered at once on the main thread, with nothing queued before its
+    // answer, is answered without another trip through the loop.
+    if (loop->can_run_now()) {
+      if (!window.expired()) responder(ipc_response(std::move(outcome)));
+      return;
+    }
     loop->post([window, responder = std::move(responder),
                 response = ipc_response(std::move(outcome))]() mutable {
       if (window.expired()) return;

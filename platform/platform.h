@@ -24,6 +24,9 @@ class EventLoop {
   virtual bool post(std::function<void()> task) = 0;
   // Blocks on the main thread until quit(); answers the exit status.
   virtual int run() = 0;
+  // True on the main thread while nothing posted is waiting: work may then run at once without
+  // overtaking anything queued before it.
+  virtual bool can_run_now() const { return false; }
   virtual void quit(int status) = 0;
 };
 

@@ -29,6 +29,12 @@ bool GtkEventLoop::post(std::function<void()> task) {
   return true;
 }
 
+bool GtkEventLoop::can_run_now() const {
+  if (std::this_thread::get_id() != main_thread_) return false;
+  std::lock_guard lock(mutex_);
+  return !ended_ && tasks_.empty();
+}
+
 gboolean GtkEventLoop::run_next(gpointer self) {
   auto* loop = static_cast<GtkEventLoop*>(self);
   std::function<void()> task;

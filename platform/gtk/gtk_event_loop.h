@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include <glib.h>
 
@@ -22,6 +23,7 @@ class GtkEventLoop final : public EventLoop {
   GtkEventLoop& operator=(const GtkEventLoop&) = delete;
 
   bool post(std::function<void()> task) override;
+  bool can_run_now() const override;
   int run() override;
   void quit(int status) override;
 
@@ -29,7 +31,8 @@ class GtkEventLoop final : public EventLoop {
   static gboolean run_next(gpointer self);
   void drop_queued();
 
-  std::mutex mutex_;  // the queue, and post() against the end of the loop
+  const std::thread::id main_thread_ = std::this_thread::get_id();  // made on the main thread
+  mutable std::mutex mutex_;  // the queue, and post() against the end of the loop
   std::deque<std::function<void()>> tasks_;
   std::deque<std::function<void()>> late_;  // posted after the end; released on the main thread
   guint idle_ = 0;  // the draining idle while one is attached

@@ -19,6 +19,12 @@ bool SimEventLoop::post(std::function<void()> task) {
   return true;
 }
 
+bool SimEventLoop::can_run_now() const {
+  if (std::this_thread::get_id() != main_thread_) return false;
+  std::lock_guard lock(mutex_);
+  return !ended_ && !quit_status_ && tasks_.empty();
+}
+
 int SimEventLoop::run() {
   for (;;) {
     std::function<void()> task;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ namespace quillmar::platform::sim {
 class SimEventLoop final : public EventLoop {
  public:
   bool post(std::function<void()> task) override;
+  bool can_run_now() const override;
   int run() override;
   void quit(int status) override;
   // Runs every task queued so far and those they queue, on the calling thread.
@@ -31,6 +33,7 @@ class SimEventLoop final : public EventLoop {
   size_t pending_tasks() const;
 
  private:
+  const std::thread::id main_thread_ = std::this_thread::get_id();
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> tasks_;
