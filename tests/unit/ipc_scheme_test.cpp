@@ -319,5 +319,19 @@ TEST_F(IpcSchemeTest, AnAnswerForAWindowThatIsGoneIsDroppedQuietly) {
   EXPECT_EQ(answered, 0);
 }
 
+TEST_F(IpcSchemeTest, AnAnswerGivenAtOnceDoesNotOvertakeQueuedWork) {
+  auto answers = std::make_shared<std::vector<std::string>>();
+  auto record = [answers](platform::SchemeResponse r) { answers->emplace_back(r.body.view()); };
+  // Nothing queued: a command answering on the main thread is answered without a loop trip.
+  page().send_scheme_request("ipc", post("greet"), record);
+  EXPECT_EQ(answers->size(), 1u);
+  // Work queued before the answer runs first.
+  sim.loop().post([answers] { answers->emplace_back("queued"); });
+  page().send_scheme_request("ipc", post("greet"), record);
+  EXPECT_EQ(answers->size(), 1u);
+  sim.sim_loop().run_pending();
+  EXPECT_EQ(*answers, (std::vector<std::string>{"null", "queued", "null"}));
+}
+
 }  // namespace
 }  // namespace quillmar::testing
