@@ -91,11 +91,11 @@ struct Bench {
                                               platform::SchemeResponder respond) {
       handle_ipc_request(transport, weak, std::move(r), std::move(respond));
     };
-    platform::WindowSpec spec;
-    spec.label = "main";
+    platform::WindowSpec desc;
+    desc.label = "main";
     platform::WebViewSpec webview;
     webview.label = "main";
-    entry->native = sim.create_window(spec, webview, std::move(handlers)).value();
+    entry->native = sim.create_window(desc, webview, std::move(handlers)).value();
   }
 
   platform::sim::SimWindow& page() { return *sim.window("main"); }

@@ -56,31 +56,31 @@ void GtkPlatform::show_missing_runtime_dialog() {
   gtk_widget_destroy(dialog);
 }
 
-Result<WebKitWebContext*> GtkPlatform::web_context(const WebViewSpec& spec) {
+Result<WebKitWebContext*> GtkPlatform::web_context(const WebViewSpec& desc) {
   if (context_) return context_;
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", spec.profile_dir.empty() ? nullptr : spec.profile_dir.c_str(),
-      "base-cache-directory", spec.cache_dir.empty() ? nullptr : spec.cache_dir.c_str(), nullptr);
+      "base-data-directory", desc.profile_dir.empty() ? nullptr : desc.profile_dir.c_str(),
+      "base-cache-directory", desc.cache_dir.empty() ? nullptr : desc.cache_dir.c_str(), nullptr);
   webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 
-  if (!spec.trusted_cert_pem.empty()) {
+  if (!desc.trusted_cert_pem.empty()) {
     GError* error = nullptr;
     GTlsCertificate* cert =
-        g_tls_certificate_new_from_pem(spec.trusted_cert_pem.c_str(), -1, &error);
+        g_tls_certificate_new_from_pem(desc.trusted_cert_pem.c_str(), -1, &error);
     if (!cert) {
       std::string why = error ? error->message : "unknown error";
       g_clear_error(&error);
       return make_error("failed to create webview: the trusted certificate does not parse: " + why);
     }
     webkit_web_context_allow_tls_certificate_for_host(context_, cert,
-                                                      spec.trusted_cert_host.c_str());
+                                                      desc.trusted_cert_host.c_str());
     g_object_unref(cert);
   }
 
   std::vector<const char*> languages;
-  for (const auto& l : spec.languages) languages.push_back(l.c_str());
+  for (const auto& l : desc.languages) languages.push_back(l.c_str());
   languages.push_back(nullptr);
   webkit_web_context_set_preferred_languages(context_, languages.data());
 

@@ -40,7 +40,7 @@ class GtkPlatform final : public Platform {
   explicit GtkPlatform(Token) {}
 
  private:
-  Result<WebKitWebContext*> web_context(const WebViewSpec& spec);
+  Result<WebKitWebContext*> web_context(const WebViewSpec& desc);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
 
   GtkEventLoop loop_;

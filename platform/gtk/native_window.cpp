@@ -30,27 +30,27 @@ constexpr guint kSettleMs = 1000;
 
 }  // namespace
 
-NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& spec, WebViewHandlers handlers)
+NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebViewHandlers handlers)
     : platform_(platform),
-      label_(spec.label),
+      label_(desc.label),
       handlers_(std::move(handlers)),
-      maximizable_(spec.maximizable),
-      minimizable_(spec.minimizable) {
+      maximizable_(desc.maximizable),
+      minimizable_(desc.minimizable) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* win = GTK_WINDOW(window_);
-  gtk_window_set_title(win, spec.title.c_str());
-  gtk_window_set_default_size(win, static_cast<int>(std::lround(spec.width)),
-                              static_cast<int>(std::lround(spec.height)));
-  gtk_window_set_resizable(win, spec.resizable);
-  gtk_window_set_decorated(win, spec.decorations);
-  gtk_window_set_deletable(win, spec.closable);
-  gtk_window_set_focus_on_map(win, spec.focus);
-  if (!spec.icon_rgba.empty()) {
+  gtk_window_set_title(win, desc.title.c_str());
+  gtk_window_set_default_size(win, static_cast<int>(std::lround(desc.width)),
+                              static_cast<int>(std::lround(desc.height)));
+  gtk_window_set_resizable(win, desc.resizable);
+  gtk_window_set_decorated(win, desc.decorations);
+  gtk_window_set_deletable(win, desc.closable);
+  gtk_window_set_focus_on_map(win, desc.focus);
+  if (!desc.icon_rgba.empty()) {
     // The pixels are constant data of the executable: referenced, not copied.
     GdkPixbuf* icon = gdk_pixbuf_new_from_data(
-        reinterpret_cast<const guchar*>(spec.icon_rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8,
-        static_cast<int>(spec.icon_width), static_cast<int>(spec.icon_height),
-        static_cast<int>(spec.icon_width * 4), nullptr, nullptr);
+        reinterpret_cast<const guchar*>(desc.icon_rgba.data()), GDK_COLORSPACE_RGB, TRUE, 8,
+        static_cast<int>(desc.icon_width), static_cast<int>(desc.icon_height),
+        static_cast<int>(desc.icon_width * 4), nullptr, nullptr);
     gtk_window_set_icon(win, icon);
     g_object_unref(icon);
   }
@@ -58,7 +58,7 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& spec, WebVie
   g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-  if (spec.fullscreen) {
+  if (desc.fullscreen) {
     requested_fullscreen_ = true;  // until the window manager's state event
     expect_settled();
     gtk_window_fullscreen(win);
@@ -81,9 +81,9 @@ NativeWindow::~NativeWindow() {
   }
 }
 
-Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebViewSpec& spec) {
+Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebViewSpec& desc) {
   content_ = webkit_user_content_manager_new();
-  for (const auto& source : spec.startup_scripts) {
+  for (const auto& source : desc.startup_scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -142,7 +142,7 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
   platform_.routes_[webview_] = &handlers_;
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));
-  webkit_web_view_load_uri(webview_, spec.url.c_str());
+  webkit_web_view_load_uri(webview_, desc.url.c_str());
   gtk_widget_show_all(window_);
   return {};
 }

@@ -16,10 +16,10 @@ class GtkPlatform;
 
 class NativeWindow final : public Window {
  public:
-  NativeWindow(GtkPlatform& platform, const WindowSpec& spec, WebViewHandlers handlers);
+  NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebViewHandlers handlers);
   ~NativeWindow() override;
   // Builds the web view inside the window and starts loading its first page.
-  Result<void> attach_webview(WebKitWebContext* context, const WebViewSpec& spec);
+  Result<void> attach_webview(WebKitWebContext* context, const WebViewSpec& desc);
 
   const std::string& label() const override { return label_; }
   double scale_factor() const override;

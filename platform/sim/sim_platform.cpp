@@ -114,10 +114,10 @@ std::optional<MonitorInfo> primary_of(const std::vector<MonitorInfo>& monitors) 
 }
 }  // namespace
 
-SimWindow::SimWindow(SimPlatform& platform, WindowSpec spec, WebViewSpec webview,
+SimWindow::SimWindow(SimPlatform& platform, WindowSpec desc, WebViewSpec webview,
                      WebViewHandlers handlers)
     : platform_(platform),
-      spec_(std::move(spec)),
+      spec_(std::move(desc)),
       webview_(std::move(webview)),
       handlers_(std::move(handlers)),
       decorated_(spec_.decorations),

@@ -52,7 +52,7 @@ class SimPlatform;
 
 class SimWindow final : public Window {
  public:
-  SimWindow(SimPlatform& platform, WindowSpec spec, WebViewSpec webview, WebViewHandlers handlers);
+  SimWindow(SimPlatform& platform, WindowSpec desc, WebViewSpec webview, WebViewHandlers handlers);
   ~SimWindow() override;
 
   const std::string& label() const override { return spec_.label; }
@@ -90,7 +90,7 @@ class SimWindow final : public Window {
   void load_url(const std::string& url) override { url_ = url; }
 
   // Test controls.
-  const WindowSpec& spec() const { return spec_; }
+  const WindowSpec& desc() const { return spec_; }
   const WebViewSpec& webview_spec() const { return webview_; }
   const std::vector<std::string>& scripts() const { return scripts_; }
   void clear_scripts() { scripts_.clear(); }

@@ -63,11 +63,11 @@ struct Harness {
     handlers.on_message = [this, weak](std::string text, std::string url) {
       handle_posted_message(transport, weak, text, url);
     };
-    platform::WindowSpec spec;
-    spec.label = "main";
+    platform::WindowSpec desc;
+    desc.label = "main";
     platform::WebViewSpec webview;
     webview.label = "main";
-    entry->native = sim.create_window(spec, webview, std::move(handlers)).value();
+    entry->native = sim.create_window(desc, webview, std::move(handlers)).value();
   }
 
   platform::sim::SimWindow& page() { return *sim.window("main"); }

@@ -43,6 +43,16 @@ class ApplicationBridgeTest : public ::testing::Test {
   std::unique_ptr<Application> app;
 };
 
+// A channel to the main window's page, as a command that takes one gets it.
+Result<Channel> open_channel(Application& app) {
+  Invocation call;
+  call.app = &app;
+  call.window = app.window("main");
+  call.window_label = "main";
+  call.webview_label = "main";
+  return Channel::bind(call, "__CHANNEL__:5");
+}
+
 TEST_F(ApplicationBridgeTest, IpcRequestsReachTheTransport) {
   platform::SchemeRequest options;
   options.method = "OPTIONS";
@@ -67,12 +77,7 @@ TEST_F(ApplicationBridgeTest, PostedMessagesReachTheTransport) {
 }
 
 TEST_F(ApplicationBridgeTest, ChannelDataIsFetchedThroughDispatchAndDroppedWithItsWindow) {
-  Invocation call;
-  call.app = app.get();
-  call.window = app->window("main");
-  call.window_label = "main";
-  call.webview_label = "main";
-  auto channel = Channel::bind(call, "__CHANNEL__:5");
+  auto channel = open_channel(*app);
   ASSERT_TRUE(channel);
   ASSERT_TRUE(channel->send_bytes(Bytes(std::string(2000, 'a'))));
   ASSERT_TRUE(channel->send_bytes(Bytes(std::string(2000, 'b'))));
@@ -102,12 +107,7 @@ TEST_F(ApplicationBridgeTest, ChannelDataIsFetchedThroughDispatchAndDroppedWithI
 }
 
 TEST_F(ApplicationBridgeTest, ChannelDataParkedForAPageGoesWhenANewDocumentLoads) {
-  Invocation call;
-  call.app = app.get();
-  call.window = app->window("main");
-  call.window_label = "main";
-  call.webview_label = "main";
-  auto channel = Channel::bind(call, "__CHANNEL__:5");
+  auto channel = open_channel(*app);
   ASSERT_TRUE(channel);
   ASSERT_TRUE(channel->send_bytes(Bytes(std::string(2000, 'a'))));
   sim.sim_loop().run_pending();

@@ -57,11 +57,11 @@ TEST_F(StartupTest, MainWindowIsBuiltFromItsEntry) {
     sim_.loop().post([this] {
       auto* w = sim_.window("main");
       ASSERT_NE(w, nullptr);
-      EXPECT_EQ(w->spec().title, "Quillmar");
+      EXPECT_EQ(w->desc().title, "Quillmar");
       EXPECT_TRUE(w->is_fullscreen());
-      EXPECT_EQ(w->spec().width, 1280);
-      EXPECT_EQ(w->spec().height, 720);
-      EXPECT_EQ(w->spec().icon_rgba.size(), 32u * 32u * 4u);
+      EXPECT_EQ(w->desc().width, 1280);
+      EXPECT_EQ(w->desc().height, 720);
+      EXPECT_EQ(w->desc().icon_rgba.size(), 32u * 32u * 4u);
       EXPECT_EQ(w->webview_spec().url, game_url(build_settings::game_host));
       EXPECT_EQ(w->webview_spec().profile_dir, (dir_ / "data" / "com.quillmar.launcher").string());
       // Leaving full screen gives the 1280 by 720 client area (scale 1 here).

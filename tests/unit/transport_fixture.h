@@ -77,11 +77,11 @@ class TransportTest : public ::testing::Test {
     handlers.on_message = [this, weak](std::string text, std::string url) {
       handle_posted_message(transport, weak, text, url);
     };
-    platform::WindowSpec spec;
-    spec.label = label;
+    platform::WindowSpec desc;
+    desc.label = label;
     platform::WebViewSpec webview;
     webview.label = label;
-    auto native = sim.create_window(spec, webview, std::move(handlers));
+    auto native = sim.create_window(desc, webview, std::move(handlers));
     entry->native = std::move(*native);
     return entry;
   }
