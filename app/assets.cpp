@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/platform_traits.h"
 #include "support/brotli.h"
 #include "support/media_type.h"
 #include "support/url.h"
@@ -80,7 +81,7 @@ std::string webview_origin_text(std::string_view url) {
   if (!parsed) return "null";
   // The launcher's own schemes have no tuple origin in the URL standard, but the engine sends
   // "shell://localhost" as their pages' origin, and that is what their answers must allow.
-  if (parsed->scheme == "shell" || parsed->scheme == "ipc") {
+  if (std::ranges::find(kCustomSchemes, parsed->scheme) != kCustomSchemes.end()) {
     return parsed->scheme + "://" + parsed->host_port();
   }
   return parsed->origin();
