@@ -2,6 +2,7 @@
 // end uses to show that a page reaches the native core.
 #include <fmt/format.h>
 
+#include "app/bench_commands.h"
 #include "app/binding.h"
 #include "app/builtin_groups.h"
 
@@ -13,7 +14,7 @@ class AppCommands final : public CommandGroup {
   std::string_view name() const override { return ""; }
 
   bool handle(Invocation& call) override {
-    if (call.command != "greet") return false;
+    if (call.command != "greet") return handle_bench_command(call);
     Args args(call);
     auto name = args.required<std::string>("name");
     if (!args.ok()) return args.fail(call);

@@ -44,3 +44,28 @@ window.e2e.roundTrips = async function roundTrips(call, n = 2000) {
   const inFlight8 = (performance.now() - start) / n;
   return { sequential, inFlight8 };
 };
+
+// For instruction counts: warms `call` up, waits until the test turns counting on, makes `n`
+// calls one at a time and reports 'counted'.
+window.e2e.countedCalls = async function countedCalls(call, n) {
+  for (let i = 0; i < 50; i++) await call();
+  await window.e2e.report('warm', true);
+  await window.e2e.proceed('count');
+  for (let i = 0; i < n; i++) await call();
+  await window.e2e.report('counted', n);
+};
+
+// Milliseconds per large message: the median of `n` runs of `receive`, after two to warm up.
+window.e2e.messageTimes = async function messageTimes(receive, n = 15) {
+  for (let i = 0; i < 2; i++) await receive();
+  const times = [];
+  for (let i = 0; i < n; i++) {
+    const start = performance.now();
+    await receive();
+    times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  return times[Math.floor(n / 2)];
+};
+
+window.e2e.bulkBytes = 16 * 1024 * 1024;

@@ -1,0 +1,43 @@
+// UI-process instructions per call under callgrind: the launcher's `greet` against the bare
+// echo scheme. Counting is on only while the page makes its calls (see e2e.countedCalls).
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { GameHost, launch, port } = require('../../tests/e2e/harness');
+
+const calls = 500;
+const gameUrl = `https://127.0.0.1:${port}/QUILLMAR.html?mp=1`;
+const launcher = process.env.QUILLMAR_E2E_LAUNCHER;
+const bare = [process.env.QUILLMAR_BARE_WEBVIEW, gameUrl, process.env.QUILLMAR_E2E_CERT, '127.0.0.1'];
+
+// Runs `command` under callgrind and answers the instructions counted per call.
+async function instructionsPerCall(host, scenario, local, command) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-callgrind-'));
+  const out = path.join(dir, 'callgrind.out');
+  const app = await launch(host, scenario, local,
+    ['valgrind', '--tool=callgrind', '--instr-atstart=no', `--callgrind-out-file=${out}`, ...command]);
+  const pid = String(app.proc.pid);
+  await host.report('warm', 600000);
+  execFileSync('callgrind_control', ['-i', 'on', pid]);
+  host.release('count');
+  await host.report('counted', 600000);
+  execFileSync('callgrind_control', ['-i', 'off', pid]);
+  execFileSync('callgrind_control', ['-d', pid]);
+  const dump = fs.readdirSync(dir).map((f) => path.join(dir, f)).find((f) => f !== out);
+  const total = Number(/^totals:\s+(\d+)/m.exec(fs.readFileSync(dump, 'utf8'))[1]);
+  app.proc.kill('SIGKILL');
+  await app.exited;
+  fs.rmSync(dir, { recursive: true, force: true });
+  return total / calls;
+}
+
+(async () => {
+  const host = new GameHost();
+  await host.start();
+  const ours = await instructionsPerCall(host, 'local_bench', 'count_invoke', [launcher]);
+  const theirs = await instructionsPerCall(host, 'count_echo', 'none', bare);
+  await host.stop();
+  console.log(`UI-process instructions per call   launcher ${Math.round(ours)}  bare ${Math.round(theirs)}  ratio ${(ours / theirs).toFixed(3)}`);
+})().catch((e) => { console.error(e); process.exit(1); });
