@@ -69,9 +69,12 @@ Result<InvokeRequest> read_ipc_request(SchemeRequest& request) {
   std::string path = uri->pathname();
   call.cmd = percent_decode_lossy(std::string_view(path).substr(path.empty() ? 0 : 1));
 
+  // The page script sends exactly one of the two types it uses; anything else is parsed.
   MediaType media_type{"application", "octet-stream", {}};
   if (const std::string* value = request.headers.find("Content-Type");
-      value && is_visible_ascii(*value)) {
+      value && *value == "application/json") {
+    media_type.subtype = "json";
+  } else if (value && *value != "application/octet-stream" && is_visible_ascii(*value)) {
     auto parsed = parse_media_type(*value);
     if (!parsed) return make_error("unknown content type");
     media_type = std::move(*parsed);

@@ -2,10 +2,13 @@
 // and answer custom-scheme requests. Same engine, same schemes (secure, CORS-enabled), answers
 // at once: `ipc` echoes the request body as JSON; `bulk` sends N bytes (N = the path). Usage:
 //   bare_webview <url> [<trusted cert.pem> <host>]
+// With QUILLMAR_BARE_READ_REQUEST=1 in the environment, `ipc` also asks the engine for what any
+// handler of the launcher's protocol must read: the method, the URI and every header.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -25,7 +28,20 @@ void answer(WebKitURISchemeRequest* request, GBytes* body, const char* type) {
   g_object_unref(stream);
 }
 
+bool read_request = false;
+
 void on_ipc(WebKitURISchemeRequest* request, gpointer) {
+  if (read_request) {
+    size_t seen = std::strlen(webkit_uri_scheme_request_get_http_method(request)) +
+                  std::strlen(webkit_uri_scheme_request_get_uri(request));
+    soup_message_headers_foreach(
+        webkit_uri_scheme_request_get_http_headers(request),
+        [](const char* name, const char* value, gpointer total) {
+          *static_cast<size_t*>(total) += std::strlen(name) + std::strlen(value);
+        },
+        &seen);
+    if (seen == 0) g_warning("empty request");
+  }
   GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
   GByteArray* data = g_byte_array_new();
   if (in) {
@@ -54,6 +70,8 @@ void on_bulk(WebKitURISchemeRequest* request, gpointer) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   gtk_init(&argc, &argv);
+  const char* read = std::getenv("QUILLMAR_BARE_READ_REQUEST");
+  read_request = read && std::strcmp(read, "1") == 0;
   // A persistent profile, as the launcher has.
   gchar* profile = g_build_filename(g_get_user_data_dir(), "quillmar-bare-baseline", nullptr);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", profile, nullptr);

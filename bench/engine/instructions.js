@@ -33,11 +33,28 @@ async function instructionsPerCall(host, scenario, local, command) {
   return total / calls;
 }
 
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const repeats = Number(process.env.QUILLMAR_BENCH_RUNS || 3);
+
 (async () => {
   const host = new GameHost();
   await host.start();
-  const ours = await instructionsPerCall(host, 'local_bench', 'count_invoke', [launcher]);
-  const theirs = await instructionsPerCall(host, 'count_echo', 'none', bare);
+  // Main-loop activity that depends on timing (timers, redraws) varies a few per cent between
+  // runs: each figure is the median of `repeats`.
+  const rows = { launcher: [], bare: [], reading: [] };
+  for (let i = 0; i < repeats; i++) {
+    rows.launcher.push(await instructionsPerCall(host, 'local_bench', 'count_invoke', [launcher]));
+    delete process.env.QUILLMAR_BARE_READ_REQUEST;
+    rows.bare.push(await instructionsPerCall(host, 'count_echo', 'none', bare));
+    process.env.QUILLMAR_BARE_READ_REQUEST = '1';
+    rows.reading.push(await instructionsPerCall(host, 'count_echo', 'none', bare));
+    delete process.env.QUILLMAR_BARE_READ_REQUEST;
+  }
   await host.stop();
-  console.log(`UI-process instructions per call   launcher ${Math.round(ours)}  bare ${Math.round(theirs)}  ratio ${(ours / theirs).toFixed(3)}`);
+  const m = Object.fromEntries(Object.entries(rows).map(([k, v]) => [k, median(v)]));
+  const line = (what, b) => console.log(`${what.padEnd(46)} launcher ${Math.round(m.launcher)}  bare ${Math.round(b)}  ratio ${(m.launcher / b).toFixed(3)}`);
+  console.log(`UI-process instructions per call, medians of ${repeats} runs of ${calls} calls`);
+  line('against the bare echo', m.bare);
+  line('against a bare echo that reads the request', m.reading);
+  fs.writeFileSync(path.join(__dirname, '../../build/engine-instructions.json'), JSON.stringify({ rows, medians: m }, null, 2));
 })().catch((e) => { console.error(e); process.exit(1); });

@@ -85,16 +85,19 @@ Result<WebKitWebContext*> GtkPlatform::web_context(const WebViewSpec& desc) {
   webkit_web_context_set_preferred_languages(context_, languages.data());
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-  for (const char* scheme : {"shell", "ipc"}) {
-    webkit_web_context_register_uri_scheme(context_, scheme, on_scheme_request, this, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  for (SchemeRoute& route : schemes_) {
+    route.platform = this;
+    webkit_web_context_register_uri_scheme(context_, route.scheme, on_scheme_request, &route,
+                                           nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(security, route.scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, route.scheme);
   }
   return context_;
 }
 
-void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
-  auto* platform = static_cast<GtkPlatform*>(self);
+void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* scheme = static_cast<const SchemeRoute*>(data);
+  GtkPlatform* platform = scheme->platform;
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   auto route = platform->routes_.find(view);
   if (route == platform->routes_.end() || !route->second->on_scheme_request) {
@@ -104,8 +107,7 @@ void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer se
     g_error_free(error);
     return;
   }
-  std::string scheme = webkit_uri_scheme_request_get_scheme(request);
-  route->second->on_scheme_request(scheme, read_scheme_request(request),
+  route->second->on_scheme_request(scheme->scheme, read_scheme_request(request),
                                    make_scheme_responder(request));
 }
 

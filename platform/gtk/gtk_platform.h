@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,10 +42,17 @@ class GtkPlatform final : public Platform {
 
  private:
   Result<WebKitWebContext*> web_context(const WebViewSpec& desc);
-  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  // Each scheme's handler is told its scheme by its own user data: asking the request would
+  // convert the scheme text on every call.
+  struct SchemeRoute {
+    const char* scheme;
+    GtkPlatform* platform = nullptr;
+  };
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
 
   GtkEventLoop loop_;
   WebKitWebContext* context_ = nullptr;  // one per process, made with the first web view
+  std::array<SchemeRoute, 2> schemes_{{{"shell"}, {"ipc"}}};
   // Scheme requests find their window by web view; entries are removed when a web view goes.
   std::map<WebKitWebView*, WebViewHandlers*> routes_;
   friend class NativeWindow;
