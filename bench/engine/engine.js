@@ -27,6 +27,7 @@ async function measure(host, scenario, local, command, reportName) {
   await host.start();
   const rows = { startLauncher: [], startBare: [], rssLauncher: [], rssBare: [],
                  seqLauncher: [], seqBare: [], par8Launcher: [], par8Bare: [],
+                 seqBareRead: [], par8BareRead: [],
                  bulkLauncher: [], bulkBare: [] };
   for (let i = 0; i < runs; i++) {
     const l = await measure(host, 'loaded', 'none', undefined, 'loaded');
@@ -37,6 +38,10 @@ async function measure(host, scenario, local, command, reportName) {
     const bi = await measure(host, 'bench_echo', 'none', [bare[0], gameUrl(), bare[2], bare[3]], 'roundtrip');
     rows.seqLauncher.push(li.value.sequential); rows.par8Launcher.push(li.value.inFlight8);
     rows.seqBare.push(bi.value.sequential); rows.par8Bare.push(bi.value.inFlight8);
+    process.env.QUILLMAR_BARE_READ_REQUEST = '1';
+    const br = await measure(host, 'bench_echo', 'none', [bare[0], gameUrl(), bare[2], bare[3]], 'roundtrip');
+    delete process.env.QUILLMAR_BARE_READ_REQUEST;
+    rows.seqBareRead.push(br.value.sequential); rows.par8BareRead.push(br.value.inFlight8);
     const lb = await measure(host, 'local_bench', 'bench_stream', undefined, 'bulk');
     const bb = await measure(host, 'bench_bulk', 'none', [bare[0], gameUrl(), bare[2], bare[3]], 'bulk');
     if (typeof lb.value !== 'number' || typeof bb.value !== 'number') throw new Error(`bulk: ${lb.value} / ${bb.value}`);
@@ -51,6 +56,8 @@ async function measure(host, scenario, local, command, reportName) {
   line('UI-process peak RSS', m.rssLauncher / 1024, m.rssBare / 1024, 'MiB');
   line('round trip, sequential', m.seqLauncher, m.seqBare, 'ms');
   line('round trip, 8 in flight (per call)', m.par8Launcher, m.par8Bare, 'ms');
+  line('  against an echo reading the request', m.seqLauncher, m.seqBareRead, 'ms');
+  line('  8 in flight, same', m.par8Launcher, m.par8BareRead, 'ms');
   const mibps = (ms) => 16 / (ms / 1000);
   console.log(`16 MiB channel message to the page  launcher ${mibps(m.bulkLauncher).toFixed(0)} MiB/s  bare ${mibps(m.bulkBare).toFixed(0)} MiB/s  throughput ratio ${(m.bulkBare / m.bulkLauncher).toFixed(3)}`);
   fs.writeFileSync(path.join(__dirname, '../../build/engine-bench.json'), JSON.stringify({ rows, medians: m }, null, 2));

@@ -90,11 +90,21 @@
     const { cmd, callback, error, payload, options } = message
     const { contentType, data } = processIpcMessage(payload)
 
-    const headers = new Headers((options && options.headers) || {})
-    headers.set('Content-Type', contentType)
-    headers.set('Shell-Callback', String(callback))
-    headers.set('Shell-Error', String(error))
-    headers.set('Shell-Invoke-Key', invokeKey)
+    const bridgeHeaders = {
+      'Content-Type': contentType,
+      'Shell-Callback': String(callback),
+      'Shell-Error': String(error),
+      'Shell-Invoke-Key': invokeKey
+    }
+    // A plain record is markedly cheaper for fetch than a Headers object; one is built only
+    // to merge the caller's headers (any case) under the bridge's own.
+    let headers = bridgeHeaders
+    if (options && options.headers) {
+      headers = new Headers(options.headers)
+      for (const [name, value] of Object.entries(bridgeHeaders)) {
+        headers.set(name, value)
+      }
+    }
 
     const url = window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc')
     fetch(url, { method: 'POST', body: data, headers })

@@ -159,7 +159,7 @@ function createPage(options = {}) {
     const request = {
       url,
       method: init.method,
-      headers: Object.fromEntries(init.headers.entries()),
+      headers: Object.fromEntries(new Headers(init.headers).entries()),
       body: init.body
     }
     page.requests.push(request)
