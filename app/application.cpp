@@ -5,8 +5,8 @@
 
 #include "app/assets.h"
 #include "app/build_settings.h"
-#include "app/platform_traits.h"
 #include "app/dispatch.h"
+#include "app/platform_traits.h"
 #include "bridge/channel_data_queue.h"
 #include "bridge/channel_fetch.h"
 #include "bridge/ipc_scheme.h"

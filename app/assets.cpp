@@ -42,7 +42,8 @@ platform::SchemeResponse text_response(int status, std::string_view origin, std:
 }  // namespace
 
 AssetTable::AssetTable(std::span<const EmbeddedAsset> files) : files_(files.begin(), files.end()) {
-  std::sort(files_.begin(), files_.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  std::sort(files_.begin(), files_.end(),
+            [](const auto& a, const auto& b) { return a.key < b.key; });
 }
 
 std::optional<std::string_view> AssetTable::find(std::string_view key) const {
@@ -64,7 +65,8 @@ Result<Asset> AssetTable::get(std::string_view request_path) const {
   const std::string key = lookup_key(path);
 
   std::optional<std::string_view> found;
-  for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
+  for (const std::string& candidate :
+       {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
     if ((found = find(candidate))) break;
   }
   if (!found) return make_error("asset not found: " + path);
@@ -91,7 +93,8 @@ platform::SchemeResponse serve_asset_request(const AssetTable& assets, std::stri
                                              const platform::SchemeRequest& request) {
   std::string_view uri = request.uri;
   uri = uri.substr(0, uri.find_first_of("?#"));
-  std::string_view path = uri.starts_with(kScheme) ? uri.substr(kScheme.size()) : std::string_view();
+  std::string_view path =
+      uri.starts_with(kScheme) ? uri.substr(kScheme.size()) : std::string_view();
 
   auto asset = assets.get(path);
   if (!asset) return text_response(500, origin_text, asset.message());

@@ -25,7 +25,13 @@ struct SemVer {
 // Strict semantic-version parse (no leading zeros, no "v" prefix).
 Result<SemVer> parse_semver(std::string_view text);
 
-enum class WebviewRuntimeKind { Skip, DownloadBootstrapper, EmbedBootstrapper, OfflineInstaller, FixedRuntime };
+enum class WebviewRuntimeKind {
+  Skip,
+  DownloadBootstrapper,
+  EmbedBootstrapper,
+  OfflineInstaller,
+  FixedRuntime
+};
 struct WebviewRuntime {
   WebviewRuntimeKind kind = WebviewRuntimeKind::DownloadBootstrapper;
   bool silent = true;

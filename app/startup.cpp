@@ -19,7 +19,9 @@
 namespace quillmar {
 namespace {
 
-void fatal(std::string_view message) { fmt::print(stderr, "{}\n", message); }
+void fatal(std::string_view message) {
+  fmt::print(stderr, "{}\n", message);
+}
 
 struct ContextJob {
   const StartupSeams* seams;
@@ -40,7 +42,8 @@ void* construct_context(void* arg) {
 
 Result<std::string> make_invoke_key(platform::Platform& platform) {
   std::array<uint8_t, 16> bytes{};
-  if (auto r = platform.random_bytes(bytes); !r) return make_error("failed to draw the invoke key: " + r.message());
+  if (auto r = platform.random_bytes(bytes); !r)
+    return make_error("failed to draw the invoke key: " + r.message());
   return z85_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -66,9 +69,10 @@ Result<ApplicationContext> build_context_on_large_stack(const StartupSeams& seam
   pthread_join(thread, nullptr);
   if (!job.result || !*job.result) {
     std::string why = job.result ? job.result->message() : "no result";
-    return make_error(fmt::format("context construction failed: {}\n"
-                                  "the generated application context failed during its creation",
-                                  why));
+    return make_error(
+        fmt::format("context construction failed: {}\n"
+                    "the generated application context failed during its creation",
+                    why));
   }
   return std::move(*job.result);
 }

@@ -35,8 +35,12 @@ void* operator new(size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace quillmar {
 namespace {
@@ -135,7 +139,8 @@ void BM_SmallJsonPost(benchmark::State& state) {
   Bytes body(std::string(R"({"label":"main","value":false})"));
   AllocationCount before;
   for (auto _ : state) {
-    auto answer = bench.call(Bench::request("plugin%3Abench%7Cset_fullscreen", body, "application/json"));
+    auto answer =
+        bench.call(Bench::request("plugin%3Abench%7Cset_fullscreen", body, "application/json"));
     benchmark::DoNotOptimize(answer);
   }
   report(state, before, state.iterations());
@@ -148,11 +153,13 @@ void BM_Bytes16MiBEcho(benchmark::State& state) {
   uint64_t copied = 0;
   AllocationCount before;
   for (auto _ : state) {
-    auto answer = bench.call(Bench::request("plugin%3Abench%7Cecho", body, "application/octet-stream"));
+    auto answer =
+        bench.call(Bench::request("plugin%3Abench%7Cecho", body, "application/octet-stream"));
     if (answer.body.data() != body.data()) copied += answer.body.size();
   }
   report(state, before, state.iterations());
-  state.counters["bytes_copied/call"] = static_cast<double>(copied) / static_cast<double>(state.iterations());
+  state.counters["bytes_copied/call"] =
+      static_cast<double>(copied) / static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * int64_t(body.size()) * 2);
 }
 BENCHMARK(BM_Bytes16MiBEcho);
@@ -163,10 +170,11 @@ void BM_Channel10000SmallMessages(benchmark::State& state) {
   AllocationCount before;
   for (auto _ : state) {
     {
-      Channel channel(ChannelTarget{bench.transport.loop, bench.transport.channel_data, bench.entry,
-                                    "main"},
-                      7);
-      for (int i = 0; i < 10000; ++i) (void)channel.send_json("{\"tick\":" + std::to_string(i) + "}");
+      Channel channel(
+          ChannelTarget{bench.transport.loop, bench.transport.channel_data, bench.entry, "main"},
+          7);
+      for (int i = 0; i < 10000; ++i)
+        (void)channel.send_json("{\"tick\":" + std::to_string(i) + "}");
     }
     bench.sim.sim_loop().run_pending();
     if (bench.page().scripts().size() != 10001) state.SkipWithError("messages lost");
@@ -187,14 +195,15 @@ void BM_Channel100LargeMessages(benchmark::State& state) {
   for (auto _ : state) {
     uint32_t first = 0;
     {
-      Channel channel(ChannelTarget{bench.transport.loop, bench.transport.channel_data, bench.entry,
-                                    "main"},
-                      7);
+      Channel channel(
+          ChannelTarget{bench.transport.loop, bench.transport.channel_data, bench.entry, "main"},
+          7);
       for (int i = 0; i < 100; ++i) (void)channel.send_bytes(chunk);
     }
     bench.sim.sim_loop().run_pending();
     const std::string& script = bench.page().scripts().front();
-    first = static_cast<uint32_t>(std::stoul(script.substr(script.find("Shell-Channel-Id': '") + 20)));
+    first =
+        static_cast<uint32_t>(std::stoul(script.substr(script.find("Shell-Channel-Id': '") + 20)));
     for (uint32_t id = first; id < first + 100; ++id) {
       auto r = Bench::request("plugin%3A__SHELL_CHANNEL__%7Cfetch", Bytes(std::string("null")),
                               "application/json");

@@ -26,7 +26,9 @@ class Bytes {
     return b;
   }
 
-  std::string_view view() const { return borrowed_ ? view_ : (data_ ? std::string_view(*data_) : std::string_view()); }
+  std::string_view view() const {
+    return borrowed_ ? view_ : (data_ ? std::string_view(*data_) : std::string_view());
+  }
   const char* data() const { return view().data(); }
   size_t size() const { return view().size(); }
   bool empty() const { return size() == 0; }
@@ -43,7 +45,9 @@ class Bytes {
 // Header names compare without regard to ASCII case; the first of a name wins on lookup.
 class Headers {
  public:
-  void add(std::string name, std::string value) { items_.emplace_back(std::move(name), std::move(value)); }
+  void add(std::string name, std::string value) {
+    items_.emplace_back(std::move(name), std::move(value));
+  }
   void set(std::string_view name, std::string value);
   const std::string* find(std::string_view name) const;
   const std::vector<std::pair<std::string, std::string>>& items() const { return items_; }

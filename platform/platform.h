@@ -49,7 +49,7 @@ struct WebViewHandlers {
 struct WindowSpec {
   std::string label;
   std::string title;
-  double width = 0;   // logical inner size whenever not full screen
+  double width = 0;  // logical inner size whenever not full screen
   double height = 0;
   bool fullscreen = false;
   bool resizable = true;
@@ -68,11 +68,11 @@ struct WindowSpec {
 struct WebViewSpec {
   std::string label;
   std::string url;
-  std::string profile_dir;                   // persistent website data
+  std::string profile_dir;  // persistent website data
   std::string cache_dir;
   std::vector<std::string> startup_scripts;  // at document start, top frame only, in order
   std::vector<std::string> languages;
-  std::string trusted_cert_pem;              // trusted for trusted_cert_host only
+  std::string trusted_cert_pem;  // trusted for trusted_cert_host only
   std::string trusted_cert_host;
 };
 

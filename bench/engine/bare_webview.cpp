@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   read_request = read && std::strcmp(read, "1") == 0;
   // A persistent profile, as the launcher has.
   gchar* profile = g_build_filename(g_get_user_data_dir(), "quillmar-bare-baseline", nullptr);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", profile, nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", profile, nullptr);
   g_free(profile);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   if (argc >= 4) {

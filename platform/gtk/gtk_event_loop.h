@@ -35,7 +35,7 @@ class GtkEventLoop final : public EventLoop {
   mutable std::mutex mutex_;  // the queue, and post() against the end of the loop
   std::deque<std::function<void()>> tasks_;
   std::deque<std::function<void()>> late_;  // posted after the end; released on the main thread
-  guint idle_ = 0;  // the draining idle while one is attached
+  guint idle_ = 0;                          // the draining idle while one is attached
   bool ended_ = false;
   bool quit_requested_ = false;
   int status_ = 0;

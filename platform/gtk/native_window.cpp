@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <cstdint>
+#include <utility>
 
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/webkit_compat.h"

@@ -26,7 +26,8 @@ class PendingRequest {
       : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
   ~PendingRequest() {
     if (!answered_) {
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "the request was not answered");
+      GError* error =
+          g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "the request was not answered");
       webkit_uri_scheme_request_finish_error(request_, error);
       g_error_free(error);
     }
@@ -46,7 +47,10 @@ class PendingRequest {
       auto keep = std::make_unique<std::shared_ptr<const std::string>>(response.body.owner());
       bytes = g_bytes_new_with_free_func(
           response.body.data(), response.body.size(),
-          [](gpointer p) { std::unique_ptr<std::shared_ptr<const std::string>>(static_cast<std::shared_ptr<const std::string>*>(p)); },
+          [](gpointer p) {
+            std::unique_ptr<std::shared_ptr<const std::string>>(
+                static_cast<std::shared_ptr<const std::string>*>(p));
+          },
           keep.release());
     }
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);

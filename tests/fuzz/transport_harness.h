@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/window_entry.h"
 #include "app/command.h"
+#include "app/window_entry.h"
 #include "bridge/channel.h"
 #include "bridge/channel_data_queue.h"
 #include "bridge/channel_fetch.h"
@@ -79,10 +79,18 @@ struct Harness {
     }
     const auto& value = std::get<nlohmann::json>(call.body);
     switch (call.cmd.size() % 4) {
-      case 0: responder.resolve(CallOutcome::ok_json(write_json(value))); break;
-      case 1: responder.resolve(CallOutcome::failure(value)); break;
-      case 2: responder.ok_bytes(Bytes(write_json(value))); break;
-      default: responder.fail(call.cmd); break;
+      case 0:
+        responder.resolve(CallOutcome::ok_json(write_json(value)));
+        break;
+      case 1:
+        responder.resolve(CallOutcome::failure(value));
+        break;
+      case 2:
+        responder.ok_bytes(Bytes(write_json(value)));
+        break;
+      default:
+        responder.fail(call.cmd);
+        break;
     }
   }
 };

@@ -77,8 +77,10 @@ TEST(Assets, CorruptStoredBytesFailInsteadOfServingGarbage) {
 }
 
 TEST(Assets, OriginTextOfAWebView) {
-  EXPECT_EQ(webview_origin_text("https://127.0.0.1:8443/QUILLMAR.html?mp=1"), "https://127.0.0.1:8443");
-  EXPECT_EQ(webview_origin_text("https://play.quillmar.com/QUILLMAR.html?mp=1"), "https://play.quillmar.com");
+  EXPECT_EQ(webview_origin_text("https://127.0.0.1:8443/QUILLMAR.html?mp=1"),
+            "https://127.0.0.1:8443");
+  EXPECT_EQ(webview_origin_text("https://play.quillmar.com/QUILLMAR.html?mp=1"),
+            "https://play.quillmar.com");
   EXPECT_EQ(webview_origin_text("shell://localhost/"), "shell://localhost");
   EXPECT_EQ(webview_origin_text("http://shell.localhost/"), "http://shell.localhost");
   EXPECT_EQ(webview_origin_text("data:text/html,hi"), "null");

@@ -92,7 +92,8 @@ TEST_F(StartupTest, ContextConstructionFailureIsFatalAndCreatesNoWindow) {
   EXPECT_EQ(run_launcher(sim_, seams), 101);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("bad pattern"), std::string::npos) << err;
-  EXPECT_NE(err.find("the generated application context failed during its creation"), std::string::npos);
+  EXPECT_NE(err.find("the generated application context failed during its creation"),
+            std::string::npos);
   EXPECT_FALSE(any_window);
 }
 
@@ -115,7 +116,8 @@ TEST_F(StartupTest, WindowCreationFailureIsFatal) {
   sim_.window_creation_failure = "failed to create window";
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_launcher(sim_), 101);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to setup app: failed to create window\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Failed to setup app: failed to create window\n");
 }
 
 TEST_F(StartupTest, MissingRuntimeShowsTheDialogOnceThenExits101) {
@@ -181,9 +183,9 @@ TEST(SemVer, ParsesStrictly) {
     const char* text;
     bool ok;
   };
-  for (const Case& c : {Case{"0.1.0", true}, Case{"1.2.3-rc.1+build.5", true}, Case{"01.1.0", false},
-                        Case{"1.2", false}, Case{"1.2.3-01", false}, Case{"v1.2.3", false},
-                        Case{"1.2.3-", false}, Case{"", false}}) {
+  for (const Case& c : {Case{"0.1.0", true}, Case{"1.2.3-rc.1+build.5", true},
+                        Case{"01.1.0", false}, Case{"1.2", false}, Case{"1.2.3-01", false},
+                        Case{"v1.2.3", false}, Case{"1.2.3-", false}, Case{"", false}}) {
     EXPECT_EQ(parse_semver(c.text).ok(), c.ok) << c.text;
   }
   EXPECT_EQ(parse_semver("1.2.3-rc.1+build.5")->to_string(), "1.2.3-rc.1+build.5");
