@@ -20,11 +20,11 @@ async function instructionsPerCall(host, scenario, local, command) {
     ['valgrind', '--tool=callgrind', '--instr-atstart=no', `--callgrind-out-file=${out}`, ...command]);
   const pid = String(app.proc.pid);
   await host.report('warm', 600000);
-  execFileSync('callgrind_control', ['-i', 'on', pid]);
+  execFileSync('callgrind_control', ['-i', 'on', pid], { stdio: 'ignore' });
   host.release('count');
   await host.report('counted', 600000);
-  execFileSync('callgrind_control', ['-i', 'off', pid]);
-  execFileSync('callgrind_control', ['-d', pid]);
+  execFileSync('callgrind_control', ['-i', 'off', pid], { stdio: 'ignore' });
+  execFileSync('callgrind_control', ['-d', pid], { stdio: 'ignore' });
   const dump = fs.readdirSync(dir).map((f) => path.join(dir, f)).find((f) => f !== out);
   const total = Number(/^totals:\s+(\d+)/m.exec(fs.readFileSync(dump, 'utf8'))[1]);
   app.proc.kill('SIGKILL');
