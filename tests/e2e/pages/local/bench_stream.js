@@ -1,22 +1,17 @@
 // The launcher's large message: `bench_stream` sends 16 MiB through a channel to the page.
-(() => {
-  const script = document.createElement('script');
-  script.src = document.currentScript.src.replace(/\/local-scenario\.js$/, '/e2e.js');
-  script.onload = async () => {
-    const { Channel, invoke } = window.__SHELL__.core;
-    const size = e2e.bulkBytes;
-    const receive = () => new Promise((resolve, reject) => {
-      const onData = new Channel((data) => {
-        if (data.byteLength === size) resolve();
-        else reject(new Error(`got ${data.byteLength} bytes`));
-      });
-      invoke('bench_stream', { size, onData }).catch(reject);
+(async () => {
+  const { Channel, invoke } = window.__SHELL__.core;
+  const size = e2e.bulkBytes;
+  const receive = () => new Promise((resolve, reject) => {
+    const onData = new Channel((data) => {
+      if (data.byteLength === size) resolve();
+      else reject(new Error(`got ${data.byteLength} bytes`));
     });
-    try {
-      await e2e.report('bulk', await e2e.messageTimes(receive));
-    } catch (e) {
-      await e2e.report('bulk', String(e));
-    }
-  };
-  document.head.append(script);
+    invoke('bench_stream', { size, onData }).catch(reject);
+  });
+  try {
+    await e2e.report('bulk', await e2e.messageTimes(receive));
+  } catch (e) {
+    await e2e.report('bulk', String(e));
+  }
 })();
