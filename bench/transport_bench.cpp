@@ -16,6 +16,7 @@
 #include "bridge/ipc_scheme.h"
 #include "bridge/transport.h"
 #include "platform/sim/sim_platform.h"
+#include "tests/support/transport_window.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ struct Bench {
   Transport transport;
   std::unique_ptr<CommandGroup> group = std::make_unique<ImmediateGroup>();
   std::unique_ptr<CommandGroup> fetch_group;
-  std::shared_ptr<WindowEntry> entry = std::make_shared<WindowEntry>();
+  std::shared_ptr<WindowEntry> entry;
 
   Bench() {
     transport.invoke_key = kKey;
@@ -88,18 +89,7 @@ struct Bench {
       call.responder = std::move(responder);
       (fetch ? fetch_group : group)->handle(call);
     };
-    entry->label = entry->webview_label = "main";
-    std::weak_ptr<WindowEntry> weak = entry;
-    platform::WebViewHandlers handlers;
-    handlers.on_scheme_request = [this, weak](std::string_view, platform::SchemeRequest r,
-                                              platform::SchemeResponder respond) {
-      handle_ipc_request(transport, weak, std::move(r), std::move(respond));
-    };
-    platform::WindowSpec desc;
-    desc.label = "main";
-    platform::WebViewSpec webview;
-    webview.label = "main";
-    entry->native = sim.create_window(desc, webview, std::move(handlers)).value();
+    entry = test_support::open_transport_window(sim, transport, "main");
   }
 
   platform::sim::SimWindow& page() { return *sim.window("main"); }

@@ -17,6 +17,7 @@
 #include "bridge/transport.h"
 #include "platform/sim/sim_platform.h"
 #include "support/json_reader.h"
+#include "tests/support/transport_window.h"
 
 namespace quillmar::fuzz {
 
@@ -29,7 +30,7 @@ inline constexpr const char* kKey = "Hk7=x.Q2]rT9@z5&aB#1";
 struct Harness {
   platform::sim::SimPlatform sim;
   Transport transport;
-  std::shared_ptr<WindowEntry> entry = std::make_shared<WindowEntry>();
+  std::shared_ptr<WindowEntry> entry;
   std::unique_ptr<CommandGroup> fetch_group;
   int dispatched = 0;
 
@@ -53,21 +54,7 @@ struct Harness {
       }
       answer(call, responder);
     };
-    entry->label = entry->webview_label = "main";
-    std::weak_ptr<WindowEntry> weak = entry;
-    platform::WebViewHandlers handlers;
-    handlers.on_scheme_request = [this, weak](std::string_view, platform::SchemeRequest r,
-                                              platform::SchemeResponder respond) {
-      handle_ipc_request(transport, weak, std::move(r), std::move(respond));
-    };
-    handlers.on_message = [this, weak](std::string text, std::string url) {
-      handle_posted_message(transport, weak, text, url);
-    };
-    platform::WindowSpec desc;
-    desc.label = "main";
-    platform::WebViewSpec webview;
-    webview.label = "main";
-    entry->native = sim.create_window(desc, webview, std::move(handlers)).value();
+    entry = test_support::open_transport_window(sim, transport, "main");
   }
 
   platform::sim::SimWindow& page() { return *sim.window("main"); }

@@ -19,6 +19,7 @@
 #include "bridge/posted_message.h"
 #include "bridge/transport.h"
 #include "platform/sim/sim_platform.h"
+#include "tests/support/transport_window.h"
 
 namespace quillmar::testing {
 
@@ -65,25 +66,7 @@ class TransportTest : public ::testing::Test {
   ~TransportTest() override { EXPECT_EQ(Responder::dropped_count(), dropped_before); }
 
   std::shared_ptr<WindowEntry> open_window(const std::string& label) {
-    auto entry = std::make_shared<WindowEntry>();
-    entry->label = label;
-    entry->webview_label = label;
-    std::weak_ptr<WindowEntry> weak = entry;
-    platform::WebViewHandlers handlers;
-    handlers.on_scheme_request = [this, weak](std::string_view, platform::SchemeRequest request,
-                                              platform::SchemeResponder responder) {
-      handle_ipc_request(transport, weak, std::move(request), std::move(responder));
-    };
-    handlers.on_message = [this, weak](std::string text, std::string url) {
-      handle_posted_message(transport, weak, text, url);
-    };
-    platform::WindowSpec desc;
-    desc.label = label;
-    platform::WebViewSpec webview;
-    webview.label = label;
-    auto native = sim.create_window(desc, webview, std::move(handlers));
-    entry->native = std::move(*native);
-    return entry;
+    return test_support::open_transport_window(sim, transport, label);
   }
 
   platform::sim::SimWindow& page(std::string_view label = "main") { return *sim.window(label); }
