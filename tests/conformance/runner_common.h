@@ -15,7 +15,7 @@
 namespace quillmar::conformance {
 
 #ifndef QUILLMAR_TESTDATA_DIR
-#define QUILLMAR_TESTDATA_DIR "../shared/testdata"
+#define QUILLMAR_TESTDATA_DIR "tests/conformance/data"
 #endif
 
 struct RunnerArgs {
@@ -23,7 +23,7 @@ struct RunnerArgs {
   std::size_t minimum = 0;
 };
 
-// `runner [DATA_FILE] [--minimum N]`; the data file defaults to the shared test data.
+// `runner [DATA_FILE] [--minimum N]`; the data file defaults to the repository's copy.
 inline std::optional<RunnerArgs> parse_args(int argc, char** argv, std::string_view default_file) {
   RunnerArgs args{std::string(QUILLMAR_TESTDATA_DIR) + "/" + std::string(default_file)};
   for (int i = 1; i < argc; ++i) {

@@ -13,13 +13,17 @@
 #include "support/form_urlencoded.h"
 #include "support/url.h"
 
+#ifndef QUILLMAR_TESTDATA_DIR
+#define QUILLMAR_TESTDATA_DIR "tests/conformance/data"
+#endif
+
 namespace {
 
 using nlohmann::json;
 using quillmar::Url;
 
 struct Options {
-  std::string data_file = "../shared/testdata/urltestdata.json";
+  std::string data_file = QUILLMAR_TESTDATA_DIR "/urltestdata.json";
   long minimum = 0;
 };
 
