@@ -10,7 +10,6 @@
 #include "bridge/channel_data_queue.h"
 #include "bridge/channel_fetch.h"
 #include "bridge/ipc_scheme.h"
-#include "bridge/page_scripts.h"
 #include "bridge/posted_message.h"
 
 namespace quillmar {
@@ -189,7 +188,7 @@ void Application::on_window_destroyed(const std::string& label) {
   if (windows_.empty()) platform_.loop().quit(0);
 }
 
-std::vector<std::string> Application::page_scripts(const WindowConfig& config) const {
+PageScriptInputs Application::page_script_inputs(const WindowConfig& config) const {
   PageScriptInputs inputs;
   inputs.invoke_script = invoke_script_;
   inputs.window_label = config.label;
@@ -201,7 +200,11 @@ std::vector<std::string> Application::page_scripts(const WindowConfig& config) c
     if (auto script = group->page_script()) inputs.group_scripts.push_back(std::move(*script));
   }
   inputs.api_scripts = context_.global_api_scripts;
-  auto scripts = assemble_page_scripts(inputs);
+  return inputs;
+}
+
+std::vector<std::string> Application::page_scripts(const WindowConfig& config) const {
+  auto scripts = assemble_page_scripts(page_script_inputs(config));
   // Test builds may add one script after the bridge's; releases have none.
   if (!build_settings::extra_startup_script.empty()) {
     scripts.emplace_back(build_settings::extra_startup_script);

@@ -14,6 +14,7 @@
 #include "app/context.h"
 #include "app/window_entry.h"
 #include "app/worker_pool.h"
+#include "bridge/page_scripts.h"
 #include "bridge/transport.h"
 #include "platform/platform.h"
 
@@ -55,6 +56,10 @@ class Application {
   Result<void> create_window(const WindowConfig& config);
   std::shared_ptr<WindowEntry> window(std::string_view label) const;
   std::vector<std::string> window_labels() const;
+
+  // What a web view's start-up scripts are made of: the bridge's scripts filled for `config`,
+  // the page scripts of the registered groups in registration order, the public API.
+  PageScriptInputs page_script_inputs(const WindowConfig& config) const;
 
   // The web view's folders for persistent website data and cache.
   std::string profile_dir() const;

@@ -1,5 +1,7 @@
 #include "app/builtin_groups.h"
 
+#include "operations/window.h"
+
 namespace quillmar {
 namespace {
 
@@ -18,6 +20,19 @@ class EmptyGroup final : public CommandGroup {
 
 std::unique_ptr<CommandGroup> make_opener_plugin() {
   return std::make_unique<EmptyGroup>("opener");
+}
+
+std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {
+  std::vector<std::unique_ptr<CommandGroup>> groups;
+  groups.push_back(std::make_unique<EmptyGroup>("path"));
+  groups.push_back(std::make_unique<EmptyGroup>("event"));
+  groups.push_back(make_window_group());
+  groups.push_back(std::make_unique<EmptyGroup>("webview"));
+  groups.push_back(std::make_unique<EmptyGroup>("app"));
+  groups.push_back(std::make_unique<EmptyGroup>("resources"));
+  groups.push_back(std::make_unique<EmptyGroup>("image"));
+  groups.push_back(std::make_unique<EmptyGroup>("menu"));
+  return groups;
 }
 
 }  // namespace quillmar

@@ -1,7 +1,9 @@
-// The command groups the launcher registers at start-up.
+// The command groups the launcher registers at start-up, in registration order. The order is
+// observable: it is the order of the groups' page scripts in every page.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/command.h"
 
@@ -11,5 +13,8 @@ namespace quillmar {
 std::unique_ptr<CommandGroup> make_opener_plugin();
 // The application's own commands.
 std::unique_ptr<CommandGroup> make_app_command_handler();
+
+// The built-in groups, registered after the plugins, in this order.
+std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups();
 
 }  // namespace quillmar

@@ -13,7 +13,6 @@
 #include "app/application.h"
 #include "app/builder.h"
 #include "app/builtin_groups.h"
-#include "operations/window.h"
 #include "support/z85.h"
 
 namespace quillmar {
@@ -95,10 +94,11 @@ int run_launcher(platform::Platform& platform, const StartupSeams& seams) {
   }
 
   Application app(platform, std::move(*context), std::move(builder));
-  // The built-in command groups, after the plugins.
-  if (auto registered = app.register_group(make_window_group()); !registered) {
-    fatal("Failed to setup app: " + registered.message());
-    return kFatalExitStatus;
+  for (auto& group : make_builtin_groups()) {
+    if (auto registered = app.register_group(std::move(group)); !registered) {
+      fatal("Failed to setup app: " + registered.message());
+      return kFatalExitStatus;
+    }
   }
   int status = 0;
   bool posted = platform.loop().post([&] {

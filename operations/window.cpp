@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app/binding.h"
+#include "bridge/page_scripts.h"
 #include "operations/main_thread.h"
 #include "operations/window_geometry.h"
 #include "operations/window_records.h"
@@ -259,6 +260,10 @@ const std::map<std::string_view, Operation>& operations() {
 class WindowGroup final : public CommandGroup {
  public:
   std::string_view name() const override { return "window"; }
+  // Drag regions: a press on an element marked data-shell-drag-region moves the window.
+  std::optional<std::string> page_script() const override {
+    return std::string(page_script::drag_region);
+  }
 
   bool handle(Invocation& call) override {
     const auto found = operations().find(call.command);

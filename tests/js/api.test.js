@@ -3,7 +3,7 @@
 
 const test = require('node:test')
 const assert = require('node:assert/strict')
-const { createPage, okResponse, errorNameOf, readScript, waitFor } = require('./harness')
+const { createPage, okResponse, errorNameOf, shippedScript, waitFor } = require('./harness')
 
 // The command and JSON body of every request sent so far.
 function calls(page) {
@@ -63,7 +63,7 @@ test('core members forward to the bridge', async () => {
 test('isShell answers false in a page without the base script', () => {
   const page = createPage({ scripts: [] })
   page.window.eval('window.__SHELL_INTERNALS__ = {}')
-  page.window.eval(readScript('api_global.js'))
+  page.window.eval(shippedScript('api:0'))
   assert.equal(page.window.__SHELL__.core.isShell(), false)
 })
 

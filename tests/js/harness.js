@@ -1,15 +1,21 @@
 'use strict'
-// Loads the page scripts into a jsdom page the way the core assembles them,
-// with fakes for the two carriers: fetch (the ipc scheme) and the web view's
-// script message handler (window.webkit.messageHandlers.ipc).
+// Loads into a jsdom page the start-up scripts that the core itself assembles
+// (tests/tools/page_scripts_dump prints them), with fakes for the two
+// carriers: fetch (the ipc scheme) and the web view's script message handler
+// (window.webkit.messageHandlers.ipc).
 
 const fs = require('node:fs')
 const path = require('node:path')
+const { execFileSync } = require('node:child_process')
 const { JSDOM, VirtualConsole } = require('jsdom')
 
-const scriptsDir = path.join(__dirname, '..', '..', 'bridge', 'scripts')
+const root = path.join(__dirname, '..', '..')
+const scriptsDir = path.join(root, 'bridge', 'scripts')
+const dumpTool =
+  process.env.QUILLMAR_PAGE_SCRIPTS_DUMP ||
+  path.join(root, 'build', 'dev', 'tests', 'tools', 'page_scripts_dump')
 
-// The placeholders of each script, as the core fills them.
+// The placeholders of each script file, as the core fills them.
 const placeholders = {
   'base.js': [],
   'invoke.js': ['invoke_key', 'os_name', 'fetch_channel_data_command'],
@@ -20,7 +26,6 @@ const placeholders = {
   'core.js': ['os_name', 'protocol_scheme'],
   'listeners.js': [],
   'drag_region.js': [],
-  'api_global.js': [],
   'ipc_global.js': []
 }
 
@@ -38,86 +43,72 @@ function jsonParseExpression(value) {
   return `JSON.parse('${json.replace(/\\/g, '\\\\').replace(/'/g, "\\'")}')`
 }
 
-// Labels are written as JSON string literals.
-function jsonStringLiteral(text) {
-  return JSON.stringify(text)
-}
-
 function placeholderNames(text) {
   return [...new Set([...text.matchAll(/__TEMPLATE_(\w+?)__/g)].map((match) => match[1]))]
 }
 
-// Plain text replacement, as the core does it. Every placeholder of the
-// script must be given and every value must be used.
-function fillTemplate(text, values) {
-  let filled = text
-  for (const [name, expression] of Object.entries(values)) {
-    const placeholder = `__TEMPLATE_${name}__`
-    if (!filled.includes(placeholder)) {
-      throw new Error(`no placeholder ${placeholder}`)
+const dumps = new Map()
+
+// The start-up script list of the main window as the core assembles it, in
+// execution order: [{ name, source }], named ipc_global, base, invoke,
+// metadata, core, group:<name> for each group script, api:<n> for the
+// public API scripts.
+function coreScripts({ invokeKey, osName, protocolScheme, windowLabel, webviewLabel, freezePrototype }) {
+  const args = ['--key', invokeKey, '--os', osName]
+  if (protocolScheme === 'https') args.push('--https')
+  if (freezePrototype) args.push('--freeze-prototype')
+  if (windowLabel !== undefined) args.push('--window-label', windowLabel)
+  if (webviewLabel !== undefined) args.push('--webview-label', webviewLabel)
+  const cacheKey = JSON.stringify(args)
+  if (!dumps.has(cacheKey)) {
+    if (!fs.existsSync(dumpTool)) {
+      throw new Error(`${dumpTool} is missing: build the dev preset first ` +
+        '(cmake --preset dev && cmake --build build/dev --target page_scripts_dump)')
     }
-    filled = filled.split(placeholder).join(expression)
+    const out = execFileSync(dumpTool, args, { encoding: 'utf8', maxBuffer: 64 << 20 })
+    dumps.set(cacheKey, JSON.parse(out).scripts)
   }
-  const left = placeholderNames(filled)
-  if (left.length > 0) {
-    throw new Error(`placeholders left unfilled: ${left.join(', ')}`)
-  }
-  return filled
+  return dumps.get(cacheKey)
 }
 
-function wrapInFunction(text) {
-  return `(function () {\n${text}\n})()`
-}
-
-// The start-up script list of one web view, in execution order.
+// The scripts a page runs, from the core. Two options change the shipped
+// text for states the core never produces: `pattern` replaces the pattern
+// object, `dispatcher: false` leaves the dispatcher out of the core bundle
+// (calls then wait in the invoke queue).
 function renderScripts(options = {}) {
   const {
     osName = 'linux',
     protocolScheme = 'http',
     invokeKey = testInvokeKey,
-    windowLabel = 'main',
-    webviewLabel = 'main',
-    pattern = { pattern: 'brownfield' },
+    windowLabel,
+    webviewLabel,
+    pattern,
     freezePrototype = false,
-    dispatcher = true,
-    groupScripts = ['drag_region.js'],
-    apiScripts = ['api_global.js']
+    dispatcher = true
   } = options
+  return coreScripts({ invokeKey, osName, protocolScheme, windowLabel, webviewLabel, freezePrototype })
+    .map(({ name, source }) => {
+      if (name !== 'core') return { name, source }
+      let text = source
+      if (pattern !== undefined) {
+        const shipped = jsonParseExpression({ pattern: 'brownfield' })
+        if (!text.includes(shipped)) throw new Error('the core bundle has no pattern object')
+        text = text.replace(shipped, () => jsonParseExpression(pattern))
+      }
+      if (!dispatcher) {
+        const shipped = readScript('ipc_dispatcher.js')
+        if (!text.includes(shipped)) throw new Error('the core bundle has no dispatcher')
+        text = text.replace(shipped, () => '')
+      }
+      return { name, source: text }
+    })
+}
 
-  const base = readScript('base.js')
-  const invoke = fillTemplate(readScript('invoke.js'), {
-    invoke_key: jsonParseExpression(invokeKey),
-    os_name: jsonParseExpression(osName),
-    fetch_channel_data_command: jsonParseExpression(fetchChannelDataCommand)
-  })
-  const metadata = fillTemplate(readScript('metadata.js'), {
-    window_label: jsonStringLiteral(windowLabel),
-    webview_label: jsonStringLiteral(webviewLabel)
-  })
-
-  const bundleParts = []
-  if (freezePrototype) {
-    bundleParts.push(readScript('freeze_prototype.js'))
-  }
-  bundleParts.push(
-    fillTemplate(readScript('pattern.js'), { pattern: jsonParseExpression(pattern) }),
-    dispatcher ? readScript('ipc_dispatcher.js') : '',
-    fillTemplate(readScript('core.js'), {
-      os_name: jsonParseExpression(osName),
-      protocol_scheme: jsonParseExpression(protocolScheme)
-    }),
-    readScript('listeners.js')
-  )
-  const coreBundle = wrapInFunction(bundleParts.join('\n'))
-
-  return [
-    { name: 'base.js', source: base },
-    { name: 'invoke.js', source: invoke },
-    { name: 'metadata.js', source: metadata },
-    { name: 'core bundle', source: coreBundle },
-    ...groupScripts.map((name) => ({ name, source: wrapInFunction(readScript(name)) })),
-    ...apiScripts.map((name) => ({ name, source: readScript(name) }))
-  ]
+// One script of the shipped list, by name.
+function shippedScript(name, options = {}) {
+  const found = renderScripts(options).find((script) => script.name === name)
+  if (!found) throw new Error(`no shipped script named ${name}`)
+  return found.source
 }
 
 function okResponse(value) {
@@ -178,7 +169,6 @@ function createPage(options = {}) {
   if (options.setup) {
     options.setup(window)
   }
-  window.eval(readScript('ipc_global.js'))
   const scripts = options.scripts || renderScripts(options)
   for (const script of scripts) {
     window.eval(script.source)
@@ -229,8 +219,8 @@ module.exports = {
   readScript,
   placeholderNames,
   jsonParseExpression,
-  fillTemplate,
   renderScripts,
+  shippedScript,
   createPage,
   okResponse,
   errorNameOf,

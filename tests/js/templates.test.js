@@ -57,7 +57,7 @@ test('the invoke key is written into the invoke script only and reaches no globa
   const rendered = renderScripts({ invokeKey: key })
   assert.deepEqual(
     rendered.filter(({ source }) => source.includes(key)).map(({ name }) => name),
-    ['invoke.js']
+    ['invoke']
   )
 
   const page = createPage({ invokeKey: key })

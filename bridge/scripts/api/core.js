@@ -1,30 +1,4 @@
-// The public API object, window.__SHELL__: one frozen object per namespace.
-// The object of namespaces itself stays open so that later public API
-// scripts can add their own namespace.
-var __SHELL_IIFE__ = (function () {
-  'use strict'
-
-  const internals = window.__SHELL_INTERNALS__
-
-  // ---- shared by every namespace -------------------------------------------
-
-  const SERIALIZE_TO_IPC_FN = '__SHELL_TO_IPC_KEY__'
-
-  function invoke(cmd, args = {}, options) {
-    return internals.invoke(cmd, args, options)
-  }
-
-  function transformCallback(callback, once = false) {
-    return internals.transformCallback(callback, once)
-  }
-
-  function convertFileSrc(filePath, protocol = 'asset') {
-    return internals.convertFileSrc(filePath, protocol)
-  }
-
-  function isShell() {
-    return !!globalThis.isShell
-  }
+  // ---- core: invoke, callbacks, channels, resources --------------------------
 
   // Receives a stream of messages from the core. Messages carry their index
   // and are handed to the handler strictly in index order: a message fetched
@@ -168,9 +142,7 @@ var __SHELL_IIFE__ = (function () {
     return invoke(`plugin:${plugin}|request_permissions`)
   }
 
-  // ---- namespaces ------------------------------------------------------------
-
-  const core = Object.freeze({
+  namespaces.core = Object.freeze({
     invoke,
     transformCallback,
     convertFileSrc,
@@ -183,7 +155,3 @@ var __SHELL_IIFE__ = (function () {
     addPluginListener,
     PluginListener
   })
-
-  return { core }
-})()
-window.__SHELL__ = __SHELL_IIFE__

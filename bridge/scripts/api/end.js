@@ -1,0 +1,3 @@
+  return namespaces
+})()
+window.__SHELL__ = __SHELL_IIFE__
