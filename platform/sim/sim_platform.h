@@ -100,6 +100,12 @@ class SimWindow final : public Window {
   // What the page would do.
   void send_scheme_request(std::string_view scheme, SchemeRequest request,
                            SchemeResponder responder);
+  // A request whose body the engine streams in `pieces`, one per turn of the loop, as the gtk
+  // backend reads it: the core sees the request once the body is read, has gone over
+  // kMaxRequestBodyBytes, or has failed with `read_error` after the last piece.
+  void stream_scheme_request(std::string_view scheme, SchemeRequest head,
+                             std::vector<std::string> pieces, std::optional<std::string> read_error,
+                             SchemeResponder responder);
   void post_message(std::string message, std::string document_url);
   void page_closes_webview() { has_webview_ = false; }
   // A new document commits in the web view.
@@ -129,6 +135,10 @@ class SimWindow final : public Window {
   bool destroyed_ = false;
   std::string url_;
   std::vector<std::string> scripts_;
+  struct BodyStream;
+  void read_next_piece(std::shared_ptr<BodyStream> stream);
+  // Work posted to the loop holds this weakly: the window may be gone when it runs.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 class SimPlatform final : public Platform {
@@ -166,6 +176,7 @@ class SimPlatform final : public Platform {
   std::string data_dir = "/sim/data";
   std::string cache_dir = "/sim/cache";
   std::vector<std::string> languages{"en-US"};
+  size_t request_body_limit = kMaxRequestBodyBytes;  // for streamed request bodies
 
  private:
   friend class SimWindow;
