@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_platform.h"
 
+#include "platform/gtk/memory_return.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/scheme_bridge.h"
 #include "platform/os_random.h"
@@ -29,6 +30,7 @@ MonitorInfo monitor_info(GdkMonitor* monitor) {
 
 Result<std::unique_ptr<GtkPlatform>> GtkPlatform::create() {
   if (!gtk_init_check(nullptr, nullptr)) return make_error("failed to open a display");
+  keep_large_blocks_apart();
   return std::make_unique<GtkPlatform>(Token{});
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/gtk/memory_return.h"
+
 namespace quillmar::platform::gtk {
 namespace {
 
@@ -38,6 +40,7 @@ class BodyRead {
 
   void finish() {
     body_.finish(request_);
+    note_traffic(request_.body.size());
     done_(std::move(request_));
   }
 
@@ -145,6 +148,7 @@ class PendingRequest {
   void answer(SchemeResponse response) {
     if (answered_) return;
     answered_ = true;
+    note_traffic(response.body.size());
     GBytes* bytes = nullptr;
     if (response.body.borrowed() || !response.body.owner()) {
       bytes = g_bytes_new_static(response.body.data(), response.body.size());
