@@ -104,6 +104,33 @@ function sleep(ms) {
 
 const running = new Set();
 
+// Processes that still have `data` as their XDG_DATA_HOME: the engine's helper processes of a
+// launch, which inherit the launcher's environment and may outlive it for a moment, still
+// writing into the profile folder.
+function helpersUsing(data) {
+  const marker = `XDG_DATA_HOME=${data}\0`;
+  const pids = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readFileSync(`/proc/${entry}/environ`, 'latin1').includes(marker)) pids.push(Number(entry));
+    } catch { /* gone, or not ours */ }
+  }
+  return pids;
+}
+
+// Removes a launch's profile folder once no process writes into it any more. A folder that still
+// cannot be removed is reported and left: cleaning up must never cost a run its results.
+async function removeProfile(data) {
+  const end = Date.now() + 20000;
+  while (helpersUsing(data).length > 0 && Date.now() < end) await sleep(50);
+  try {
+    fs.rmSync(data, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  } catch (error) {
+    console.error(`warning: could not remove ${data}: ${error.message}`);
+  }
+}
+
 // Closes every launcher still running (after a test, whatever its outcome).
 async function closeAll() {
   for (const app of running) await app.close();
@@ -124,10 +151,14 @@ async function launch(host, scenario, localScenario = 'none', command = [launche
   });
   let stderr = '';
   proc.stderr.on('data', (c) => { stderr += c; });
-  const exited = new Promise((resolve) => proc.on('exit', (code, signal) => {
-    fs.rmSync(data, { recursive: true, force: true });
+  // The process's end, then (`exited`) the same once its profile folder is gone.
+  const ended = new Promise((resolve) => proc.on('exit', (code, signal) => {
     resolve(code === null ? signal : code);
   }));
+  const exited = ended.then(async (code) => {
+    await removeProfile(data);
+    return code;
+  });
   const launched = { proc, exited, data, stderr: () => stderr };
   running.add(launched);
   exited.then(() => running.delete(launched));
@@ -135,8 +166,9 @@ async function launch(host, scenario, localScenario = 'none', command = [launche
     if (proc.exitCode === null) {
       try { x11('wmctrl', '-c', 'Quillmar'); } catch { /* already gone */ }
     }
-    const code = await Promise.race([exited, sleep(10000).then(() => 'timeout')]);
+    const code = await Promise.race([ended, sleep(10000).then(() => 'timeout')]);
     if (code === 'timeout') proc.kill('SIGKILL');
+    await exited;
     return code;
   };
   return launched;
@@ -166,4 +198,5 @@ async function until(predicate, timeoutMs = 10000, stepMs = 100) {
   }
 }
 
-module.exports = { GameHost, launch, closeAll, windowId, clientGeometry, x11, sleep, until, port };
+module.exports = { GameHost, launch, closeAll, windowId, clientGeometry, x11, sleep, until, port,
+                   helpersUsing };
