@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,7 @@ class GtkPlatform final : public Platform {
   std::string data_home() const override;
   std::string cache_home() const override;
   std::vector<std::string> preferred_languages() const override;
+  Desktop& desktop() override { return desktop_; }
 
  private:
   struct Token {};
@@ -51,6 +53,7 @@ class GtkPlatform final : public Platform {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
 
   GtkEventLoop loop_;
+  GtkDesktop desktop_;
   WebKitWebContext* context_ = nullptr;  // one per process, made with the first web view
   std::array<SchemeRoute, 2> schemes_{{{"shell"}, {"ipc"}}};
   // Scheme requests find their window by web view; entries are removed when a web view goes.
