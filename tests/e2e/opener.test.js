@@ -98,8 +98,10 @@ test('local pages open links and reveal files through the desktop', async (t) =>
   assert.deepEqual(clicks.clicks, [{ id: 'blank', prevented: true }, { id: 'plain', prevented: true }]);
   assert.equal(clicks.href, 'shell://localhost/');
 
-  // One file manager request per folder, with the files of that folder.
-  assert.deepEqual(await host.report('revealed'), { state: 'fulfilled', value: null });
+  // One file manager request per folder, with the files of that folder. (The namespace's
+  // functions resolve with nothing.)
+  const done = { state: 'fulfilled' };
+  assert.deepEqual(await host.report('revealed'), done);
   const uri = (p) => `file://${p.split('/').map(encodeURIComponent).join('/')}`;
   assert.deepEqual(fileManager.calls(), [
     { method: 'ShowItems', uris: [uri(paths[0]), uri(paths[2])], startupId: '' },
@@ -109,7 +111,7 @@ test('local pages open links and reveal files through the desktop', async (t) =>
   // Without a file manager the folder itself opens with its handler.
   await fileManager.stop();
   host.release('without-file-manager');
-  assert.deepEqual(await host.report('revealed-alone'), { state: 'fulfilled', value: null });
+  assert.deepEqual(await host.report('revealed-alone'), done);
   const folder = path.dirname(paths[0]);
   assert.ok([folder, uri(folder)].includes(home.handled()[2]), home.handled()[2]);
 
@@ -122,16 +124,16 @@ test('local pages open links and reveal files through the desktop', async (t) =>
   assert.deepEqual(bad.capitals, refused('Not allowed to open url HTTPS://EXAMPLE.TEST/'));
   assert.deepEqual(bad.zero, refused('Invalid argument (os error 22)'));
   assert.equal(bad.hugeFile, 'Not allowed to open url file:///'.length + (1 << 20));
-  // The handler's command cannot carry a 1 MiB argument: the system refuses to start it.
+  // The handler's command cannot carry a 1 MiB argument: the system refuses to start it (E2BIG).
   assert.equal(bad.hugeLink.state, 'rejected');
-  assert.match(bad.hugeLink.value, / \(os error \d+\)$/);
-  // No handler is registered for tel: links in this home.
+  assert.match(bad.hugeLink.value, / \(os error 7\)$/);
+  // No handler is registered for tel: links in this home (EOPNOTSUPP).
   assert.equal(bad.noHandler.state, 'rejected');
-  assert.match(bad.noHandler.value, / \(os error \d+\)$/);
+  assert.match(bad.noHandler.value, / \(os error 95\)$/);
   assert.deepEqual(bad.missing, refused("path doesn't exist"));
   assert.deepEqual(bad.zeroPath, refused("path doesn't exist"));
   assert.deepEqual(bad.hugePath, refused("path doesn't exist"));
-  assert.deepEqual(bad.empty, { state: 'fulfilled', value: null });
+  assert.deepEqual(bad.empty, done);
   assert.deepEqual(bad.root, refused("Path doesn't have a parent: /"));
   assert.deepEqual(bad.openPath, refused('Command plugin:opener|open_path not allowed by ACL'));
   assert.equal(home.handled().length, 3, JSON.stringify(home.handled().map((l) => l.slice(0, 80))));
