@@ -57,7 +57,7 @@ PathSystem native_paths() {
   system.current_dir = []() -> Result<std::string> {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
-    if (ec) return make_error(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+    if (ec) return make_error(describe(DesktopError{ec.message(), ec.value()}));
     return cwd.string();
   };
   system.exists = [](const std::string& path) {
