@@ -219,11 +219,23 @@ Result<std::string> windows_absolute(std::string_view path, std::string_view cwd
   return join_windows(parts);
 }
 
+// Cut from the text itself, so that the parent is always a prefix of the path: a verbatim
+// path keeps its exact spelling (repeated separators included).
 std::optional<std::string> windows_parent(std::string_view path) {
   auto parts = split_absolute_windows(path);
   if (!parts || parts->components.empty()) return std::nullopt;
-  parts->components.pop_back();
-  return join_windows(*parts);
+  const std::string_view separators = path.starts_with(kVerbatim) ? "\\" : "\\/";
+  const size_t root_end = parts->prefix.size() + 1;  // just after the root separator
+  auto trimmed = [&](std::string_view text) {
+    while (text.size() > root_end && separators.find(text.back()) != std::string_view::npos)
+      text.remove_suffix(1);
+    return text;
+  };
+  const std::string_view name_end = trimmed(path);
+  const size_t last = name_end.find_last_of(separators);
+  if (last == std::string_view::npos || last < root_end)
+    return std::string(path.substr(0, root_end));
+  return std::string(trimmed(path.substr(0, last)));
 }
 
 Result<std::string> posix_absolute(std::string_view path, std::string_view cwd) {

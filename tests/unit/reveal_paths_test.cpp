@@ -154,6 +154,7 @@ TEST(RevealPaths, Parents) {
       {R"(\\server\share\)", std::nullopt},
       {R"(\\?\C:\a\b)", R"(\\?\C:\a)"},
       {R"(\\?\C:\)", std::nullopt},
+      {R"(\\?\C:\a\\b)", R"(\\?\C:\a)"},  // verbatim: spelled as given, a prefix of the path
       {R"(\\?\UNC\server\share\a)", R"(\\?\UNC\server\share\)"},
   };
   for (const auto& c : windows) EXPECT_EQ(windows_parent(c.path), c.parent) << c.path;
