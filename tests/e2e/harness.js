@@ -11,6 +11,8 @@ const root = path.resolve(__dirname, '../..');
 const pages = path.join(__dirname, 'pages');
 const launcherPath = process.env.QUILLMAR_E2E_LAUNCHER || path.join(root, 'build/e2e/quillmar');
 const port = Number(process.env.QUILLMAR_E2E_PORT || 47444);
+// The helper programs tests/e2e/run builds beside the launcher (tests/e2e/tools/).
+const toolPath = (name) => path.join(path.dirname(launcherPath), name);
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript' };
 
 class GameHost {
@@ -175,4 +177,4 @@ async function until(predicate, timeoutMs = 10000, stepMs = 100) {
   }
 }
 
-module.exports = { GameHost, launch, launcherPath, closeAll, windowId, clientGeometry, x11, sleep, until, port };
+module.exports = { GameHost, launch, launcherPath, toolPath, closeAll, windowId, clientGeometry, x11, sleep, until, port };

@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
-const { GameHost, launch, launcherPath, closeAll, windowId, x11, until, port } = require('./harness');
+const { GameHost, launch, launcherPath, toolPath, closeAll, windowId, x11, until, port } = require('./harness');
 
 const host = new GameHost();
 before(() => host.start());
@@ -44,7 +44,7 @@ function desktopHome() {
 // The stand-in file manager on the session bus, recording its calls; resolves once it owns its
 // name.
 function startFileManager(record) {
-  const proc = spawn(process.env.QUILLMAR_E2E_FILE_MANAGER, [record], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const proc = spawn(toolPath('file_manager'), [record], { stdio: ['ignore', 'pipe', 'inherit'] });
   const exited = new Promise((resolve) => proc.on('exit', resolve));
   const ready = new Promise((resolve, reject) => {
     proc.stdout.on('data', (chunk) => { if (String(chunk).includes('ready')) resolve(); });
