@@ -8,7 +8,7 @@ const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 const { spawn } = require('node:child_process');
-const { GameHost, launch, closeAll, windowId, clientGeometry, x11, sleep, until } = require('./harness');
+const { GameHost, launch, toolPath, closeAll, windowId, clientGeometry, x11, sleep, until } = require('./harness');
 
 const host = new GameHost();
 before(() => host.start());
