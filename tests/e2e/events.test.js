@@ -59,6 +59,26 @@ test('a listener with the default scope hears the close but the window goes', as
   assert.equal(await exitCode(app), 0);
 });
 
+test('a page that stops answering cannot keep its window open', async () => {
+  const app = await launch(host, 'local', 'events_close_hung');
+  await host.report('listening');
+  host.release('hang');
+  await host.report('hanging');
+  x11('wmctrl', '-c', 'Quillmar');
+  assert.equal(await exitCode(app), 0);
+});
+
+test('a page whose content process ended cannot keep its window open', async () => {
+  const app = await launch(host, 'local', 'events_close_hung');
+  await host.report('listening');
+  const webProcess = x11('ps', '-o', 'pid=,comm=', '--ppid', String(app.proc.pid))
+    .split('\n').map((l) => l.trim().split(/\s+/)).find(([, comm]) => /^WebKitWebProc/.test(comm || ''));
+  assert.ok(webProcess, 'the launcher has a web content process');
+  process.kill(Number(webProcess[0]), 'SIGKILL');
+  x11('wmctrl', '-c', 'Quillmar');
+  assert.equal(await exitCode(app), 0);
+});
+
 test('focus and blur reach the page when another window takes the focus', async (t) => {
   const app = await launch(host, 'local', 'events_focus');
   await host.report('listening');
