@@ -1,6 +1,7 @@
 #include "app/builtin_groups.h"
 
 #include "operations/event.h"
+#include "operations/opener.h"
 #include "operations/window.h"
 
 namespace quillmar {
@@ -20,7 +21,7 @@ class EmptyGroup final : public CommandGroup {
 }  // namespace
 
 std::unique_ptr<CommandGroup> make_opener_plugin() {
-  return std::make_unique<EmptyGroup>("opener");
+  return make_opener_group();
 }
 
 std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {

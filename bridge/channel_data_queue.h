@@ -24,11 +24,11 @@ struct JsonText {
 // One message of a channel: JSON text, or bytes that travel as they are.
 using MessageBody = std::variant<JsonText, platform::Bytes>;
 
-// Each body belongs to the web view it was sent to: only that web view may fetch it, and it is
-// dropped when the web view goes away (Application calls discard when the window is destroyed,
-// and should when the web view loads a new document) or when the script that would fetch it
-// could not run. Without this, bodies a page never fetched would stay for the life of the
-// process. Safe from any thread.
+// Each body belongs to the web view and the document it was sent to: only that document may
+// fetch it, and it is dropped when the document goes (Application calls discard when the web
+// view commits a new document, its content process ends or its window is destroyed) or when the
+// script that would fetch it could not run. Without this, bodies a page never fetched would stay
+// for the life of the process. Safe from any thread.
 //
 // Data ids are random and redrawn while taken, so that no page can guess the id of a body it was
 // not told about.

@@ -36,6 +36,11 @@ using ScriptDone = std::function<void(Result<void>)>;
 // globals. Everything the core sends for a call (answers on the message carrier, channel
 // messages, events for a listener) names the calling document. An empty `document` runs in
 // whatever document the web view holds.
+//
+// This id is the one tie between what the core holds for a page and its document: parked channel
+// data and event records carry it too. When the platform reports that a web view's document is
+// gone, the core only drops what it holds for that web view (Application::on_document_gone);
+// anything that still arrives for the old document afterwards is held back by the id.
 bool run_in_page(platform::EventLoop& loop, std::weak_ptr<WindowEntry> window,
                  std::string_view document, std::string script, ScriptDone done = {});
 

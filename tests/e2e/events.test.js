@@ -8,16 +8,13 @@ const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 const { spawn } = require('node:child_process');
-const { GameHost, launch, closeAll, windowId, clientGeometry, x11, sleep, until } = require('./harness');
+const { GameHost, launch, toolPath, closeAll, windowId, clientGeometry, x11, sleep, until } = require('./harness');
 
 const host = new GameHost();
 before(() => host.start());
 after(() => host.stop());
 afterEach(() => closeAll());
 
-// The helper programs tests/e2e/run builds beside the launcher.
-const toolPath = (name) =>
-  path.join(path.dirname(process.env.QUILLMAR_E2E_LAUNCHER || 'build/e2e/quillmar'), name);
 
 function exitCode(app) {
   return Promise.race([app.exited, sleep(10000).then(() => 'timeout')]);

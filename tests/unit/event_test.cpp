@@ -262,8 +262,8 @@ TEST_F(EventTest, ListenRunsTheListenScriptBeforeItAnswers) {
 TEST_F(EventTest, EventsGoOnlyToTheDocumentThatListened) {
   window("main")->clear_scripts();
   const auto any = EventScope{};
-  auto answer = call("listen", {{"event", "e"}, {"target", scope("Any")}, {"handler", 5}}, "main",
-                     "d0c");
+  auto answer =
+      call("listen", {{"event", "e"}, {"target", scope("Any")}, {"handler", 5}}, "main", "d0c");
   ASSERT_FALSE(answer.failed()) << answer.text();
   const uint32_t id = json::parse(answer.text()).get<uint32_t>();
   ASSERT_EQ(window("main")->scripts().size(), 1u);
