@@ -162,7 +162,10 @@ async function launch(host, scenario, localScenario = 'none', command = [launche
   });
   let stderr = '';
   proc.stderr.on('data', (c) => { stderr += c; });
-  // The process's end, then (`exited`) the same once its profile folder is gone.
+  // `ended`: the launcher's exit code (or signal) as soon as it has ended; `exited`: the same once
+  // its profile folder is gone, which takes longer when its content process was stuck in a script
+  // (that process outlives the launcher until the engine ends it). Tests of how the launcher ends
+  // wait on `ended`.
   const ended = new Promise((resolve) => proc.on('exit', (code, signal) => {
     resolve(code === null ? signal : code);
   }));
@@ -170,7 +173,7 @@ async function launch(host, scenario, localScenario = 'none', command = [launche
     await removeProfile(data);
     return code;
   });
-  const launched = { proc, exited, data, stderr: () => stderr };
+  const launched = { proc, ended, exited, data, stderr: () => stderr };
   running.add(launched);
   exited.then(() => running.delete(launched));
   launched.close = async () => {

@@ -159,5 +159,5 @@ test('the game page leaves full screen, resizes, centres, returns and closes', a
   host.release('title');
 
   await host.report('close').catch(() => {});
-  assert.equal(await Promise.race([app.exited, sleep(10000).then(() => 'timeout')]), 0);
+  assert.equal(await Promise.race([app.ended, sleep(10000).then(() => 'timeout')]), 0);
 });
