@@ -12,6 +12,7 @@
 #include "app/access.h"
 #include "app/builder.h"
 #include "app/context.h"
+#include "app/resource_table.h"
 #include "app/window_entry.h"
 #include "app/worker_pool.h"
 #include "bridge/page_scripts.h"
@@ -19,6 +20,8 @@
 #include "platform/platform.h"
 
 namespace quillmar {
+
+class MenuNode;
 
 class Application {
  public:
@@ -39,6 +42,13 @@ class Application {
   CommandGroup& command_handler() { return *command_handler_; }
   // The worker threads of the operations that run off the main thread; safe from any thread.
   WorkerPool& workers() { return workers_; }
+
+  // The application's own resource table: the last that closing a resource searches.
+  ResourceTable& resources() { return resources_; }
+  // The menu that every window without a menu bar of its own shows (main thread); null for
+  // none.
+  const std::shared_ptr<MenuNode>& app_menu() const { return app_menu_; }
+  void set_app_menu(std::shared_ptr<MenuNode> menu) { app_menu_ = std::move(menu); }
 
   // The access-control authority: the context's, or one that grants nothing when the context
   // carries none.
@@ -84,6 +94,8 @@ class Application {
   Transport transport_;
   std::string invoke_script_;  // the one start-up script that holds the key, rendered once
   std::map<std::string, std::shared_ptr<WindowEntry>, std::less<>> windows_;
+  ResourceTable resources_;
+  std::shared_ptr<MenuNode> app_menu_;
   // Last, so that it is joined before anything its tasks may reach goes away.
   WorkerPool workers_{WorkerPool::default_size()};
 };

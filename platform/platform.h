@@ -12,6 +12,7 @@
 
 #include "platform/geometry.h"
 #include "platform/http.h"
+#include "platform/menu.h"
 #include "support/result.h"
 
 namespace quillmar::platform {
@@ -44,6 +45,11 @@ struct WebViewHandlers {
   std::function<void()> on_close_requested;
   // A new document was committed in the web view: what the previous page left waiting can go.
   std::function<void()> on_page_load;
+  // The web view was destroyed (the page closed it) while its window stays.
+  std::function<void()> on_webview_destroyed;
+  // The user chose the menu item with this serial (WindowMenus) in this window's menu bar or
+  // context menu, by click or keyboard shortcut.
+  std::function<void(uint64_t serial)> on_menu_item;
 };
 
 struct WindowSpec {
@@ -120,6 +126,9 @@ class Window {
   // Runs a script in the page; fails when there is no web view.
   virtual Result<void> evaluate_script(std::string script) = 0;
   virtual void load_url(const std::string& url) = 0;
+
+  // The window's menu bar and context menus.
+  virtual WindowMenus& menus() = 0;
 };
 
 class Platform {

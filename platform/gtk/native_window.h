@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gtk/window_menus.h"
 #include "platform/platform.h"
 
 namespace quillmar::platform::gtk {
@@ -54,6 +55,7 @@ class NativeWindow final : public Window {
   std::string webview_url() const override;
   Result<void> evaluate_script(std::string script) override;
   void load_url(const std::string& url) override;
+  WindowMenus& menus() override { return *menus_; }
 
   WebViewHandlers& handlers() { return handlers_; }
 
@@ -83,6 +85,7 @@ class NativeWindow final : public Window {
   GtkWidget* window_ = nullptr;
   WebKitWebView* webview_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;  // owned reference
+  std::unique_ptr<GtkWindowMenus> menus_;
   GdkWindowState state_ = GdkWindowState(0);
   std::optional<PhysicalSize> requested_inner_size_;
   std::optional<PhysicalPosition> requested_position_;  // the frame's top-left corner
