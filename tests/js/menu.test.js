@@ -174,7 +174,7 @@ test('menus and submenus manage their items and show themselves', async () => {
     'plugin:menu|set_as_app_menu': null
   }
   const page = pageAnswering((command) => answers[command] ?? null)
-  const { menu } = page.window.__SHELL__
+  const { menu, dpi } = page.window.__SHELL__
   const bar = new menu.Menu(10, 'bar')
   const sub = new menu.Submenu(11, 'sub')
   const item = new menu.MenuItem(12, 'item')
@@ -193,9 +193,9 @@ test('menus and submenus manage their items and show themselves', async () => {
   await sub.prepend([item, { text: 'new' }])
   await bar.insert(item, 2)
   await bar.remove(item)
-  await bar.popup({ type: 'Physical', x: 5, y: 6 }, 'main')
-  await sub.popup({ x: 1.5, y: 2 })
-  await bar.popup(null, { label: 'main' })
+  await bar.popup(new dpi.PhysicalPosition(5, 6), 'main')
+  await sub.popup(new dpi.Position(new dpi.LogicalPosition(1.5, 2)))
+  await bar.popup({ x: 3, y: 4 }, { label: 'main' })
   const previous = await bar.setAsWindowMenu()
   assert.ok(previous instanceof menu.Menu)
   assert.deepEqual([previous.rid, previous.id], [8, 'old'])
@@ -209,7 +209,7 @@ test('menus and submenus manage their items and show themselves', async () => {
     ['plugin:menu|remove', { rid: 10, kind: 'Menu', item: [12, 'MenuItem'] }],
     ['plugin:menu|popup', { rid: 10, kind: 'Menu', window: 'main', at: { Physical: { x: 5, y: 6 } } }],
     ['plugin:menu|popup', { rid: 11, kind: 'Submenu', window: null, at: { Logical: { x: 1.5, y: 2 } } }],
-    ['plugin:menu|popup', { rid: 10, kind: 'Menu', window: 'main', at: null }],
+    ['plugin:menu|popup', { rid: 10, kind: 'Menu', window: 'main', at: { Logical: { x: 3, y: 4 } } }],
     ['plugin:menu|set_as_window_menu', { rid: 10, window: null }],
     ['plugin:menu|set_as_app_menu', { rid: 10 }],
     ['plugin:menu|set_as_help_menu_for_nsapp', { rid: 11 }]
