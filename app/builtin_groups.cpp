@@ -3,6 +3,7 @@
 #include "operations/event.h"
 #include "operations/image.h"
 #include "operations/menu.h"
+#include "operations/opener.h"
 #include "operations/resources.h"
 #include "operations/window.h"
 
@@ -23,7 +24,7 @@ class EmptyGroup final : public CommandGroup {
 }  // namespace
 
 std::unique_ptr<CommandGroup> make_opener_plugin() {
-  return std::make_unique<EmptyGroup>("opener");
+  return make_opener_group();
 }
 
 std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sim/sim_desktop.h"
 
 namespace quillmar::platform::sim {
 
@@ -214,6 +215,8 @@ class SimPlatform final : public Platform {
   std::string data_home() const override { return data_dir; }
   std::string cache_home() const override { return cache_dir; }
   std::vector<std::string> preferred_languages() const override { return languages; }
+  Desktop& desktop() override { return desktop_; }
+  SimDesktop& sim_desktop() { return desktop_; }
 
   // The window last created with `label`, while it lives.
   SimWindow* window(std::string_view label) const;
@@ -237,6 +240,7 @@ class SimPlatform final : public Platform {
  private:
   friend class SimWindow;
   SimEventLoop loop_;
+  SimDesktop desktop_;
   std::map<std::string, SimWindow*, std::less<>> windows_;
 };
 

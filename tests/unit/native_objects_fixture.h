@@ -15,7 +15,7 @@
 #include "app/dispatch.h"
 #include "app/window_entry.h"
 #include "platform/sim/sim_platform.h"
-#include "tests/unit/shared_answer.h"
+#include "tests/unit/worker_answer.h"
 
 namespace quillmar::testing {
 
@@ -74,10 +74,10 @@ class NativeObjectsTest : public ::testing::Test {
   // main thread until it is answered, then runs what the answer queued. The access tables
   // grant these commands to window `main` only: calls from other windows are handed to their
   // group directly, as dispatch would after an access check that admitted them.
-  std::shared_ptr<SharedAnswer> call(std::string_view command, json body = json::object(),
+  std::shared_ptr<WorkerAnswer> call(std::string_view command, json body = json::object(),
                                      std::string_view label = "main",
                                      std::string_view page = kLocalPage) {
-    auto answer = std::make_shared<SharedAnswer>();
+    auto answer = std::make_shared<WorkerAnswer>();
     Responder responder([answer](CallOutcome outcome) { answer->set(std::move(outcome)); });
     if (label == "main") {
       InvokeRequest request;

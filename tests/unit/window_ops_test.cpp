@@ -16,7 +16,7 @@
 #include "operations/window.h"
 #include "operations/window_geometry.h"
 #include "platform/sim/sim_platform.h"
-#include "tests/unit/shared_answer.h"
+#include "tests/unit/worker_answer.h"
 
 namespace quillmar {
 namespace {
@@ -30,7 +30,7 @@ using platform::Rect;
 constexpr std::string_view kLocalPage = "shell://localhost/";
 constexpr std::string_view kGamePage = "https://play.quillmar.com/QUILLMAR.html?mp=1";
 
-using Answer = testing::SharedAnswer;
+using Answer = testing::WorkerAnswer;
 
 class WindowOpsTest : public ::testing::Test {
  protected:

@@ -1,6 +1,8 @@
-// Answers of calls in the unit tests.
+// One call's answer, which arrives from a worker thread.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -10,13 +12,13 @@
 
 namespace quillmar::testing {
 
-// One call's answer, which may arrive from a worker thread.
-class SharedAnswer {
+class WorkerAnswer {
  public:
   void set(CallOutcome outcome) {
     std::lock_guard lock(mutex_);
     ++count_;
     outcome_ = std::move(outcome);
+    cv_.notify_all();
   }
   int count() const {
     std::lock_guard lock(mutex_);
@@ -32,9 +34,16 @@ class SharedAnswer {
     if (outcome_.kind != CallOutcome::Kind::Failure) return outcome_.json;
     return nlohmann::json::parse(outcome_.json).get<std::string>();
   }
+  // Waits for the answer of a call that needs nothing from the main thread; false when none
+  // came in time.
+  bool wait(std::chrono::seconds limit = std::chrono::seconds(10)) const {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, limit, [&] { return count_ > 0; });
+  }
 
  private:
   mutable std::mutex mutex_;
+  mutable std::condition_variable cv_;
   int count_ = 0;
   CallOutcome outcome_;
 };
