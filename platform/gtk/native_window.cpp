@@ -31,6 +31,8 @@ uint32_t grow(uint32_t base, int64_t by) {
 
 // How long a request may wait for the window manager's confirmation.
 constexpr guint kSettleMs = 1000;
+// At most one position report per display frame.
+constexpr gint64 kPositionReportUs = 16'000;
 
 // The script world of the message relay (scripts/message_relay.js).
 constexpr const char* kBridgeWorld = "quillmar-bridge";
@@ -84,6 +86,7 @@ NativeWindow::~NativeWindow() {
   platform_.desktop_theme().unsubscribe(theme_subscription_);
   file_drop_.reset();
   if (settle_timeout_) g_source_remove(settle_timeout_);
+  if (position_report_) g_source_remove(position_report_);
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_object_unref(content_);
@@ -223,7 +226,8 @@ gboolean NativeWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpoint
   if (w->requested_position_ && *w->requested_position_ == w->shown_frame().position) {
     w->requested_position_.reset();
   }
-  w->report_geometry({to_physical_size(event->width, s), to_physical_size(event->height, s)});
+  w->report_size({to_physical_size(event->width, s), to_physical_size(event->height, s)});
+  w->queue_position_report();
   return FALSE;
 }
 
@@ -231,16 +235,33 @@ void NativeWindow::raise(WindowEvent event) {
   if (handlers_.on_window_event) handlers_.on_window_event(std::move(event));
 }
 
-void NativeWindow::report_geometry(PhysicalSize inner) {
-  if (reported_size_ != inner) {
-    reported_size_ = inner;
-    raise(Resized{inner});
+void NativeWindow::report_size(PhysicalSize inner) {
+  if (reported_size_ == inner) return;
+  reported_size_ = inner;
+  raise(Resized{inner});
+}
+
+// A dragged window sends a configure event for every step, often faster than they are handled.
+// Pages hear where the window is at most once a display frame, and always where it ended: a
+// report is due at most kPositionReportUs after the last, and waits its turn among the events.
+void NativeWindow::queue_position_report() {
+  if (position_report_) return;
+  const gint64 due = last_position_report_ + kPositionReportUs - g_get_monotonic_time();
+  const guint wait_ms = due > 0 ? static_cast<guint>(due / 1000) : 0u;
+  position_report_ =
+      g_timeout_add_full(G_PRIORITY_DEFAULT, wait_ms, on_position_report, this, nullptr);
+}
+
+gboolean NativeWindow::on_position_report(gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  w->position_report_ = 0;
+  w->last_position_report_ = g_get_monotonic_time();
+  const PhysicalPosition position = w->shown_frame().position;
+  if (w->reported_position_ != position) {
+    w->reported_position_ = position;
+    w->raise(Moved{position});
   }
-  const PhysicalPosition position = shown_frame().position;
-  if (reported_position_ != position) {
-    reported_position_ = position;
-    raise(Moved{position});
-  }
+  return G_SOURCE_REMOVE;
 }
 
 void NativeWindow::on_active(GObject*, GParamSpec*, gpointer self) {
