@@ -9,11 +9,15 @@
 
 namespace quillmar {
 
+class PageRecovery;
+
 struct WindowEntry {
   std::string label;          // the window's label
   std::string webview_label;  // its one web view's label (the same here)
   std::string origin_text;    // the origin of the web view's configured URL
   std::unique_ptr<platform::Window> native;
+  // Keeps the window from showing a dead screen; goes before the window it uses.
+  std::shared_ptr<PageRecovery> recovery;
 };
 
 }  // namespace quillmar

@@ -2,6 +2,7 @@
 // decides everything else. All methods but EventLoop::post run on the main thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,41 @@ class EventLoop {
   // overtaking anything queued before it.
   virtual bool can_run_now() const { return false; }
   virtual void quit(int status) = 0;
+
+  // Timers, on the main thread only. The loop's clock: a monotonic clock (a controlled one in
+  // the sim backend).
+  using Clock = std::chrono::steady_clock;
+  using TimerId = uint64_t;  // never 0
+  virtual Clock::time_point now() const = 0;
+  // Runs `task` on the main thread once `delay` has passed; the id cancels it.
+  virtual TimerId run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+  // Cancels a timer that has not run yet; nothing happens for one that ran or was cancelled.
+  virtual void cancel_timer(TimerId id) = 0;
+};
+
+// Why the top document of a web view could not be shown.
+enum class LoadFailureKind {
+  HostNotFound,       // the name does not resolve
+  ConnectionRefused,  // nothing listens at the address
+  Unreachable,        // no route to the host or no network
+  TimedOut,           // the host did not answer in time
+  ServerError,        // an HTTP status of 500 or more
+  Tls,                // the secure connection failed: certificate or handshake
+  Other,
+};
+
+struct LoadFailure {
+  LoadFailureKind kind = LoadFailureKind::Other;
+  std::string url;      // the address that failed
+  std::string detail;   // the engine's own words, for the curious
+  int http_status = 0;  // for ServerError
+};
+
+// Why the process that runs a web view's pages ended.
+enum class WebProcessEnd {
+  Crashed,      // it crashed or was killed
+  OutOfMemory,  // the engine ended it for using too much memory
+  Ended,        // the launcher ended it (Window::terminate_web_process)
 };
 
 // What the core hands to a new web view: where its traffic goes.
@@ -44,6 +80,13 @@ struct WebViewHandlers {
   std::function<void()> on_close_requested;
   // A new document was committed in the web view: what the previous page left waiting can go.
   std::function<void()> on_page_load;
+  // The top document failed to load. Loads cancelled by the core or by a newer navigation are
+  // not failures; a response with an HTTP status of 500 or more is one, and is not shown.
+  std::function<void(LoadFailure)> on_load_failed;
+  // The process behind the web view has gone: the view shows nothing live until the next load.
+  std::function<void(WebProcessEnd)> on_web_process_gone;
+  // The web view's process stopped answering (false), or answers again (true).
+  std::function<void(bool responsive)> on_responsiveness;
 };
 
 struct WindowSpec {
@@ -71,6 +114,9 @@ struct WebViewSpec {
   std::string profile_dir;  // persistent website data
   std::string cache_dir;
   std::vector<std::string> startup_scripts;  // at document start, top frame only, in order
+  // Pages under these URL prefixes get none of the start-up scripts (the launcher's own error
+  // page, which must not hold the bridge).
+  std::vector<std::string> scriptless_url_prefixes;
   std::vector<std::string> languages;
   std::string trusted_cert_pem;  // trusted for trusted_cert_host only
   std::string trusted_cert_host;
@@ -113,6 +159,9 @@ class Window {
   virtual void request_close() = 0;
   // Destroys the native window; on_destroyed follows.
   virtual void destroy() = 0;
+  // Shows the window and brings it to the front with the keyboard focus, as when the user picks
+  // it (a second start of the launcher asks for this).
+  virtual void present() = 0;
 
   // The web view inside the window; absent once a page closed it.
   virtual bool has_webview() const = 0;
@@ -120,6 +169,8 @@ class Window {
   // Runs a script in the page; fails when there is no web view.
   virtual Result<void> evaluate_script(std::string script) = 0;
   virtual void load_url(const std::string& url) = 0;
+  // Ends the web view's process (one that no longer answers); on_web_process_gone follows.
+  virtual void terminate_web_process() = 0;
 };
 
 class Platform {
@@ -150,6 +201,20 @@ class Platform {
   virtual std::string data_home() const = 0;
   virtual std::string cache_home() const = 0;
   virtual std::vector<std::string> preferred_languages() const = 0;
+
+  // One running launcher per user session: makes this process the instance of `app_id`, or
+  // answers false when another process already is; that one has then been asked to show its
+  // window, and this one should end. `on_activate` runs on the main thread each time a later
+  // start asks this instance to show itself. Without a session bus every process is its own
+  // instance (see lock_profile).
+  virtual Result<bool> become_primary_instance(const std::string& app_id,
+                                               std::function<void()> on_activate) = 0;
+  // Makes `dir` (with its parents) and takes it for this process until it ends, so that two web
+  // engines never share one profile. Answers false when another process holds it; fails when the
+  // folder cannot be made or locked.
+  virtual Result<bool> lock_profile(const std::string& dir) = 0;
+  // Runs `on_available` on the main thread each time the network becomes available again.
+  virtual void watch_network(std::function<void()> on_available) = 0;
 };
 
 }  // namespace quillmar::platform

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/webkit_compat.h"
@@ -83,10 +88,15 @@ NativeWindow::~NativeWindow() {
 
 Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebViewSpec& desc) {
   content_ = webkit_user_content_manager_new();
+  std::vector<std::string> blocked;
+  for (const auto& prefix : desc.scriptless_url_prefixes) blocked.push_back(prefix + "*");
+  std::vector<const char*> block_list;
+  for (const auto& pattern : blocked) block_list.push_back(pattern.c_str());
+  block_list.push_back(nullptr);
   for (const auto& source : desc.startup_scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, block_list.data());
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   }
@@ -139,12 +149,138 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
                      }
                    }),
                    this);
+  connect_page_watch();
   platform_.routes_[webview_] = &handlers_;
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));
   webkit_web_view_load_uri(webview_, desc.url.c_str());
   gtk_widget_show_all(window_);
   return {};
+}
+
+namespace {
+
+// A failed load in plain terms, from the engine's error.
+LoadFailureKind failure_kind(const GError* error) {
+  if (error->domain == G_RESOLVER_ERROR) return LoadFailureKind::HostNotFound;
+  if (error->domain == G_TLS_ERROR) return LoadFailureKind::Tls;
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CONNECTION_REFUSED:
+        return LoadFailureKind::ConnectionRefused;
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+      case G_IO_ERROR_HOST_NOT_FOUND:
+        return LoadFailureKind::Unreachable;
+      case G_IO_ERROR_TIMED_OUT:
+        return LoadFailureKind::TimedOut;
+      default:
+        break;
+    }
+  }
+  return LoadFailureKind::Other;
+}
+
+// Loads that stopped because something else was wanted: a newer navigation, the launcher's own
+// choice (a response it refused), or a download.
+bool is_cancellation(const GError* error) {
+  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR,
+                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+         g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION);
+}
+
+std::string tls_failure_text(GTlsCertificateFlags errors) {
+  std::string text = "the server's certificate";
+  if (errors & G_TLS_CERTIFICATE_UNKNOWN_CA)
+    text += " is not signed by a trusted authority";
+  else if (errors & G_TLS_CERTIFICATE_BAD_IDENTITY)
+    text += " is for another site";
+  else if (errors & G_TLS_CERTIFICATE_EXPIRED)
+    text += " has expired";
+  else if (errors & G_TLS_CERTIFICATE_NOT_ACTIVATED)
+    text += " is not valid yet";
+  else if (errors & G_TLS_CERTIFICATE_REVOKED)
+    text += " has been revoked";
+  else if (errors & G_TLS_CERTIFICATE_INSECURE)
+    text += " uses an insecure algorithm";
+  else
+    text += " could not be verified";
+  return text;
+}
+
+}  // namespace
+
+void NativeWindow::connect_page_watch() {
+  g_signal_connect(webview_, "load-failed", G_CALLBACK(on_load_failed), this);
+  g_signal_connect(webview_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
+  g_signal_connect(webview_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(webview_, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed),
+                   this);
+}
+
+void NativeWindow::report_load_failure(LoadFailure failure) {
+  if (handlers_.on_load_failed) handlers_.on_load_failed(std::move(failure));
+}
+
+gboolean NativeWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                      gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  const std::string url = uri ? uri : "";
+  if (is_cancellation(error)) return TRUE;
+  // Already reported, with the certificate's own reason.
+  if (!w->tls_failed_uri_.empty() && w->tls_failed_uri_ == url) {
+    w->tls_failed_uri_.clear();
+    return TRUE;
+  }
+  w->report_load_failure({failure_kind(error), url, error->message, 0});
+  return TRUE;  // the core shows its own page: not the engine's
+}
+
+gboolean NativeWindow::on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                     GTlsCertificateFlags errors, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  // Never an exception for the certificate: the load fails, whatever the player would choose.
+  w->tls_failed_uri_ = uri ? uri : "";
+  w->report_load_failure({LoadFailureKind::Tls, w->tls_failed_uri_, tls_failure_text(errors), 0});
+  return TRUE;
+}
+
+gboolean NativeWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!compat::is_top_document_response(response_decision)) return FALSE;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+  const guint status = webkit_uri_response_get_status_code(response);
+  if (status < 500 || status > 599) return FALSE;
+  // A server error page is not the game: the core shows its own page instead.
+  auto* w = static_cast<NativeWindow*>(self);
+  const char* uri = webkit_uri_response_get_uri(response);
+  webkit_policy_decision_ignore(decision);
+  w->report_load_failure({LoadFailureKind::ServerError, uri ? uri : "",
+                          "the server answered with HTTP status " + std::to_string(status),
+                          static_cast<int>(status)});
+  return TRUE;
+}
+
+void NativeWindow::on_web_process_terminated(WebKitWebView*,
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (!w->handlers_.on_web_process_gone) return;
+  WebProcessEnd why = WebProcessEnd::Crashed;
+  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) why = WebProcessEnd::OutOfMemory;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) why = WebProcessEnd::Ended;
+  w->handlers_.on_web_process_gone(why);
+}
+
+void NativeWindow::on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (w->handlers_.on_responsiveness)
+    w->handlers_.on_responsiveness(webkit_web_view_get_is_web_process_responsive(view));
 }
 
 gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
@@ -423,6 +559,18 @@ void NativeWindow::destroy() {
   if (window_) gtk_widget_destroy(window_);
 }
 
+void NativeWindow::present() {
+  if (!window_) return;
+  // A request from another process carries no user timestamp; the X server's time tells the
+  // window manager that the request is recent, so that it is not taken as focus stealing.
+  guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* g = gdk_window();
+  if (g && GDK_IS_X11_WINDOW(g)) time = gdk_x11_get_server_time(g);
+#endif
+  gtk_window_present_with_time(GTK_WINDOW(window_), time);
+}
+
 std::string NativeWindow::webview_url() const {
   const char* uri = webview_ ? webkit_web_view_get_uri(webview_) : nullptr;
   return uri ? uri : "";
@@ -437,6 +585,10 @@ Result<void> NativeWindow::evaluate_script(std::string script) {
 
 void NativeWindow::load_url(const std::string& url) {
   if (webview_) webkit_web_view_load_uri(webview_, url.c_str());
+}
+
+void NativeWindow::terminate_web_process() {
+  if (webview_) webkit_web_view_terminate_web_process(webview_);
 }
 
 }  // namespace quillmar::platform::gtk

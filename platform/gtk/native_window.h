@@ -49,11 +49,13 @@ class NativeWindow final : public Window {
   void set_outer_position(PhysicalPosition position) override;
   void request_close() override;
   void destroy() override;
+  void present() override;
 
   bool has_webview() const override { return webview_ != nullptr; }
   std::string webview_url() const override;
   Result<void> evaluate_script(std::string script) override;
   void load_url(const std::string& url) override;
+  void terminate_web_process() override;
 
   WebViewHandlers& handlers() { return handlers_; }
 
@@ -66,6 +68,18 @@ class NativeWindow final : public Window {
   static void on_webview_destroy(GtkWidget*, gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
+  // What the engine says of the top document and of the process behind the web view.
+  void connect_page_watch();
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer self);
+  static gboolean on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                GTlsCertificateFlags errors, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  static void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer self);
+  void report_load_failure(LoadFailure failure);
   GdkWindow* gdk_window() const;
   int scale() const;
   // What the window system shows now, in physical pixels.
@@ -93,6 +107,8 @@ class NativeWindow final : public Window {
   guint settle_timeout_ = 0;
   bool maximizable_ = true;
   bool minimizable_ = true;
+  // A TLS failure was reported for this address; the engine's load-failed that follows repeats it.
+  std::string tls_failed_uri_;
 };
 
 }  // namespace quillmar::platform::gtk

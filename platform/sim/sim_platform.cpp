@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace quillmar::platform::sim {
@@ -100,6 +101,63 @@ size_t SimEventLoop::pending_tasks() const {
   return tasks_.size();
 }
 
+SimEventLoop::Clock::time_point SimEventLoop::now() const {
+  std::lock_guard lock(mutex_);
+  return now_;
+}
+
+SimEventLoop::TimerId SimEventLoop::run_after(std::chrono::milliseconds delay,
+                                              std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  const TimerId id = next_timer_++;
+  timers_.emplace(now_ + std::max(delay, std::chrono::milliseconds(0)),
+                  std::make_pair(id, std::move(task)));
+  return id;
+}
+
+void SimEventLoop::cancel_timer(TimerId id) {
+  std::function<void()> cancelled;  // released outside the lock
+  std::lock_guard lock(mutex_);
+  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+    if (it->second.first == id) {
+      cancelled = std::move(it->second.second);
+      timers_.erase(it);
+      return;
+    }
+  }
+}
+
+void SimEventLoop::advance(std::chrono::milliseconds by) {
+  run_pending();
+  Clock::time_point end;
+  {
+    std::lock_guard lock(mutex_);
+    end = now_ + by;
+  }
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      if (timers_.empty() || timers_.begin()->first > end) {
+        now_ = end;
+        break;
+      }
+      auto first = timers_.begin();
+      now_ = first->first;
+      task = std::move(first->second.second);
+      timers_.erase(first);
+    }
+    task();
+    run_pending();
+  }
+  run_pending();
+}
+
+size_t SimEventLoop::pending_timers() const {
+  std::lock_guard lock(mutex_);
+  return timers_.size();
+}
+
 // ---- windows ----
 
 namespace {
@@ -135,6 +193,7 @@ SimWindow::SimWindow(SimPlatform& platform, WindowSpec desc, WebViewSpec webview
 }
 
 SimWindow::~SimWindow() {
+  *alive_ = false;
   auto it = platform_.windows_.find(spec_.label);
   if (it != platform_.windows_.end() && it->second == this) platform_.windows_.erase(it);
 }
@@ -211,6 +270,36 @@ void SimWindow::set_outer_position(PhysicalPosition position) {
   outer_.position = position;
 }
 
+void SimWindow::present() {
+  ++presented;
+  minimized = false;
+  focused = true;
+}
+
+void SimWindow::load_url(const std::string& url) {
+  loads.push_back(url);
+  url_ = url;
+}
+
+void SimWindow::terminate_web_process() {
+  ++web_process_terminations;
+  platform_.loop().post([this, alive = alive_] {
+    if (*alive) web_process_gone(WebProcessEnd::Ended);
+  });
+}
+
+void SimWindow::load_fails(platform::LoadFailure failure) {
+  if (handlers_.on_load_failed) handlers_.on_load_failed(std::move(failure));
+}
+
+void SimWindow::web_process_gone(WebProcessEnd why) {
+  if (handlers_.on_web_process_gone) handlers_.on_web_process_gone(why);
+}
+
+void SimWindow::responsiveness_changes(bool responsive) {
+  if (handlers_.on_responsiveness) handlers_.on_responsiveness(responsive);
+}
+
 void SimWindow::destroy() {
   if (destroyed_) return;
   destroyed_ = true;
@@ -275,8 +364,40 @@ Result<std::unique_ptr<Window>> SimPlatform::create_window(const WindowSpec& win
                                                            const WebViewSpec& webview,
                                                            WebViewHandlers handlers) {
   if (window_creation_failure) return make_error(*window_creation_failure);
+  if (window_creation_exception) throw std::runtime_error(*window_creation_exception);
   return std::unique_ptr<Window>(
       std::make_unique<SimWindow>(*this, window, webview, std::move(handlers)));
+}
+
+Result<bool> SimPlatform::become_primary_instance(const std::string& app_id,
+                                                  std::function<void()> on_activate) {
+  if (other_instance_running) {
+    ++activations_sent;
+    return false;
+  }
+  instance_id = app_id;
+  on_activate_ = std::move(on_activate);
+  return true;
+}
+
+Result<bool> SimPlatform::lock_profile(const std::string& dir) {
+  auto lock = ProfileLock::take(dir);
+  if (!lock) return lock.error();
+  if (!*lock) return false;
+  profile_locks_.push_back(std::move(**lock));
+  return true;
+}
+
+void SimPlatform::watch_network(std::function<void()> on_available) {
+  network_watchers_.push_back(std::move(on_available));
+}
+
+void SimPlatform::second_start() {
+  if (on_activate_) loop_.post(on_activate_);
+}
+
+void SimPlatform::network_comes_back() {
+  for (const auto& watcher : network_watchers_) loop_.post(watcher);
 }
 
 SimWindow* SimPlatform::window(std::string_view label) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/profile_lock.h"
 
 namespace quillmar::platform::sim {
 
@@ -32,6 +33,16 @@ class SimEventLoop final : public EventLoop {
   // Tasks queued and not yet run.
   size_t pending_tasks() const;
 
+  // The loop's clock stands still until a test moves it on.
+  Clock::time_point now() const override;
+  TimerId run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void cancel_timer(TimerId id) override;
+  // Moves the clock on by `by`, running each timer that falls due (in time order, at its time)
+  // and the tasks queued so far.
+  void advance(std::chrono::milliseconds by);
+  // Timers waiting to run.
+  size_t pending_timers() const;
+
  private:
   const std::thread::id main_thread_ = std::this_thread::get_id();
   mutable std::mutex mutex_;
@@ -39,6 +50,9 @@ class SimEventLoop final : public EventLoop {
   std::deque<std::function<void()>> tasks_;
   std::optional<int> quit_status_;
   bool ended_ = false;
+  Clock::time_point now_ = Clock::time_point(std::chrono::hours(1));
+  TimerId next_timer_ = 1;
+  std::multimap<Clock::time_point, std::pair<TimerId, std::function<void()>>> timers_;
 };
 
 // Frame thickness of decorated sim windows, in physical pixels.
@@ -83,11 +97,14 @@ class SimWindow final : public Window {
   void set_outer_position(PhysicalPosition position) override;
   void request_close() override { user_clicks_close(); }
   void destroy() override;
+  void present() override;
 
   bool has_webview() const override { return has_webview_; }
   std::string webview_url() const override { return url_; }
   Result<void> evaluate_script(std::string script) override;
-  void load_url(const std::string& url) override { url_ = url; }
+  void load_url(const std::string& url) override;
+  // Ends the web process; the web view reports it from the event loop.
+  void terminate_web_process() override;
 
   // Test controls.
   const WindowSpec& desc() const { return spec_; }
@@ -105,7 +122,15 @@ class SimWindow final : public Window {
   // A new document commits in the web view.
   void navigate(const std::string& url);
   void user_clicks_close();
+  // The engine reports a failed load, a process that has gone, or one that stops answering.
+  void load_fails(platform::LoadFailure failure);
+  void web_process_gone(WebProcessEnd why);
+  void responsiveness_changes(bool responsive);
   bool destroyed() const { return destroyed_; }
+  // Every address load_url was given, in order.
+  std::vector<std::string> loads;
+  int presented = 0;
+  int web_process_terminations = 0;
   std::optional<std::string> script_failure;  // evaluate_script fails with this when set
   bool minimized = false;
   bool focused = true;
@@ -129,6 +154,8 @@ class SimWindow final : public Window {
   bool destroyed_ = false;
   std::string url_;
   std::vector<std::string> scripts_;
+  // Tells work posted by the window whether it is still there.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class SimPlatform final : public Platform {
@@ -149,6 +176,10 @@ class SimPlatform final : public Platform {
   std::string data_home() const override { return data_dir; }
   std::string cache_home() const override { return cache_dir; }
   std::vector<std::string> preferred_languages() const override { return languages; }
+  Result<bool> become_primary_instance(const std::string& app_id,
+                                       std::function<void()> on_activate) override;
+  Result<bool> lock_profile(const std::string& dir) override;
+  void watch_network(std::function<void()> on_available) override;
 
   // The window last created with `label`, while it lives.
   SimWindow* window(std::string_view label) const;
@@ -160,17 +191,29 @@ class SimPlatform final : public Platform {
   bool runtime_available = true;
   int missing_runtime_dialogs = 0;
   std::optional<std::string> window_creation_failure;
+  std::optional<std::string> window_creation_exception;  // creating a window throws this
   std::optional<std::string> random_failure;
   uint8_t random_seed = 1;  // bytes come from a counter: deterministic, different per call
   FrameExtents frame;
   std::string data_dir = "/sim/data";
   std::string cache_dir = "/sim/cache";
   std::vector<std::string> languages{"en-US"};
+  // Another launcher already runs in this session: becoming the instance fails, and that one is
+  // asked to show itself (counted here).
+  bool other_instance_running = false;
+  int activations_sent = 0;
+  std::string instance_id;  // the id this process became the instance of
+  // A later start asks this instance to show itself; the network comes back.
+  void second_start();
+  void network_comes_back();
 
  private:
   friend class SimWindow;
   SimEventLoop loop_;
   std::map<std::string, SimWindow*, std::less<>> windows_;
+  std::function<void()> on_activate_;
+  std::vector<std::function<void()>> network_watchers_;
+  std::vector<ProfileLock> profile_locks_;
 };
 
 }  // namespace quillmar::platform::sim

@@ -20,6 +20,7 @@ class GameHost {
     this.reports = [];
     this.waiters = [];
     this.released = new Set();
+    this.requests = new Map();  // path -> how often it was asked for
   }
 
   // Lets a page that waits on /go/<name> go on (see pages/e2e.js `proceed`).
@@ -27,17 +28,18 @@ class GameHost {
     this.released.add(name);
   }
 
-  start() {
-    const options = {
-      cert: fs.readFileSync(process.env.QUILLMAR_E2E_CERT),
-      key: fs.readFileSync(process.env.QUILLMAR_E2E_KEY),
-    };
+  // Serves with the test certificate, which the launcher trusts, or with `cert` and `key` files.
+  start({ cert = process.env.QUILLMAR_E2E_CERT, key = process.env.QUILLMAR_E2E_KEY } = {}) {
+    const options = { cert: fs.readFileSync(cert), key: fs.readFileSync(key) };
     this.server = https.createServer(options, (req, res) => this.handle(req, res));
     return new Promise((resolve) => this.server.listen(port, '127.0.0.1', resolve));
   }
 
+  // Stops at once, as a host that goes down: open connections are cut.
   stop() {
-    return new Promise((resolve) => this.server.close(resolve));
+    const closed = new Promise((resolve) => this.server.close(resolve));
+    this.server.closeAllConnections();
+    return closed;
   }
 
   handle(req, res) {
@@ -56,6 +58,13 @@ class GameHost {
         this.reports.push(report);
         this.waiters = this.waiters.filter((w) => !w(report));
       });
+      return;
+    }
+    this.requests.set(url.pathname, (this.requests.get(url.pathname) || 0) + 1);
+    if (url.pathname.startsWith('/cached/')) {
+      // What the engine may keep in its disk cache for an hour.
+      res.writeHead(200, { ...cors, 'Cache-Control': 'max-age=3600', 'Content-Type': 'text/javascript' });
+      res.end(`// ${url.pathname}\n`);
       return;
     }
     if (url.pathname.startsWith('/go/')) {
@@ -109,23 +118,33 @@ async function closeAll() {
   for (const app of running) await app.close();
 }
 
+// A profile (data and cache folders) that outlives the launchers using it; remove() when done.
+function keptProfile() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-kept-'));
+  return { data, remove: () => fs.rmSync(data, { recursive: true, force: true }) };
+}
+
 // Starts the launcher (a fresh profile folder each time) showing `scenario` on the game page and,
 // if the page goes to the local front end, `localScenario` there.
-// `command` replaces the launcher (the benchmarks' bare baseline).
-async function launch(host, scenario, localScenario = 'none', command = [launcherPath]) {
+// `command` replaces the launcher (the benchmarks' bare baseline). `options.profile` (from
+// keptProfile) keeps the profile for the next start; `options.env` adds variables to the
+// launcher's environment, and removes those set to null.
+async function launch(host, scenario, localScenario = 'none', command = [launcherPath], options = {}) {
   host.scenario = scenario;
   host.localScenario = localScenario;
   host.reports = [];
   host.released = new Set();
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-'));
-  const proc = spawn(command[0], command.slice(1), {
-    env: { ...process.env, XDG_DATA_HOME: data, XDG_CACHE_HOME: path.join(data, 'cache') },
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
+  const kept = options.profile;
+  const data = kept ? kept.data : fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-'));
+  const env = { ...process.env, XDG_DATA_HOME: data, XDG_CACHE_HOME: path.join(data, 'cache') };
+  for (const [name, value] of Object.entries(options.env || {})) {
+    if (value === null) delete env[name]; else env[name] = value;
+  }
+  const proc = spawn(command[0], command.slice(1), { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   proc.stderr.on('data', (c) => { stderr += c; });
   const exited = new Promise((resolve) => proc.on('exit', (code, signal) => {
-    fs.rmSync(data, { recursive: true, force: true });
+    if (!kept) fs.rmSync(data, { recursive: true, force: true });
     resolve(code === null ? signal : code);
   }));
   const launched = { proc, exited, data, stderr: () => stderr };
@@ -166,4 +185,23 @@ async function until(predicate, timeoutMs = 10000, stepMs = 100) {
   }
 }
 
-module.exports = { GameHost, launch, closeAll, windowId, clientGeometry, x11, sleep, until, port };
+// Saves a picture of the whole display under build/e2e/screenshots/<name>.png; answers its path.
+function screenshot(name) {
+  const dir = path.join(root, 'build/e2e/screenshots');
+  fs.mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, `${name}.png`);
+  x11('import', '-window', 'root', file);
+  return file;
+}
+
+// The colour of one pixel of the display, as "r,g,b".
+function pixel(x, y) {
+  const out = x11('import', '-window', 'root', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-');
+  const m = /\((\d+),(\d+),(\d+)/.exec(out.split('\n')[1] || '');
+  return m ? `${m[1]},${m[2]},${m[3]}` : null;
+}
+
+module.exports = {
+  GameHost, launch, keptProfile, closeAll, windowId, clientGeometry, x11, sleep, until, port,
+  screenshot, pixel,
+};
