@@ -38,10 +38,11 @@ QUILLMAR_CONFIG_CONSTEXPR WindowConfig main_window_config() {
   return w;  // every other field keeps its declared default
 }
 
+#if QUILLMAR_CONSTEXPR_CONFIG
 // The fields that window creation does not apply (app/window_creation.cpp): each must keep its
 // declared default, so that setting one in an entry cannot silently do nothing. A field that
 // creation learns to apply leaves this list.
-QUILLMAR_CONFIG_CONSTEXPR bool unapplied_fields_hold_defaults(const WindowConfig& w) {
+constexpr bool unapplied_fields_hold_defaults(const WindowConfig& w) {
   WindowConfig d{};  // not const: GCC 12 cannot constant-evaluate a const std::string
   return w.user_agent == d.user_agent && w.drag_drop_enabled == d.drag_drop_enabled &&
          w.center == d.center && w.x == d.x && w.y == d.y && w.min_width == d.min_width &&
@@ -72,7 +73,6 @@ QUILLMAR_CONFIG_CONSTEXPR bool unapplied_fields_hold_defaults(const WindowConfig
          w.general_autofill_enabled == d.general_autofill_enabled;
 }
 
-#if QUILLMAR_CONSTEXPR_CONFIG
 static_assert(unapplied_fields_hold_defaults(main_window_config()),
               "the main window's entry sets a field that window creation does not apply");
 #endif

@@ -204,7 +204,9 @@ TEST_F(PageRecoveryTest, QuitOnTheErrorPageClosesTheWindow) {
   commit_last();
   EXPECT_EQ(request("POST", kError + "quit").status, 204);
   sim_.sim_loop().run_pending();
-  EXPECT_TRUE(main_->destroyed());
+  // The window is gone (and with it the sim window), and the loop ends with 0.
+  EXPECT_EQ(app_.window("main"), nullptr);
+  EXPECT_EQ(sim_.sim_loop().run(), 0);
 }
 
 TEST_F(PageRecoveryTest, OnlyTheErrorPageItselfMayRetryOrQuit) {
