@@ -28,6 +28,11 @@ MonitorInfo monitor_info(GdkMonitor* monitor) {
 }  // namespace
 
 Result<std::unique_ptr<GtkPlatform>> GtkPlatform::create() {
+  // X11 first, also on a Wayland desktop (through XWayland): a Wayland client can neither place
+  // its window nor learn where it is, so centring, positions and the placement that comes back
+  // after full screen would not work there. Without an X server GTK uses Wayland, where the
+  // window still opens full screen on the output it is shown on.
+  gdk_set_allowed_backends("x11,*");
   if (!gtk_init_check(nullptr, nullptr)) {
     std::string tried;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {

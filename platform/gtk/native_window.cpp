@@ -22,9 +22,6 @@ int32_t to_physical(int logical, int scale) {
 uint32_t to_physical_size(int logical, int scale) {
   return logical <= 0 ? 0u : static_cast<uint32_t>(int64_t{logical} * scale);
 }
-int to_logical(int64_t physical, int scale) {
-  return static_cast<int>(physical / (scale > 0 ? scale : 1));
-}
 uint32_t grow(uint32_t base, int64_t by) {
   const int64_t v = int64_t{base} + by;
   return v <= 0 ? 0u : static_cast<uint32_t>(std::min<int64_t>(v, UINT32_MAX));

@@ -185,6 +185,41 @@ async function until(predicate, timeoutMs = 10000, stepMs = 100) {
   }
 }
 
+// A headless Wayland compositor (weston) with one 1920x1080 output and, with `xwayland`, an X
+// server for X11 clients. `env` is what a client needs to reach it; DISPLAY is null without
+// XWayland, so that a client cannot fall back to the test's X server.
+async function startWeston({ xwayland = false } = {}) {
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-wayland-'));
+  fs.chmodSync(runtime, 0o700);
+  const log = path.join(runtime, 'weston.log');
+  const args = ['--backend=headless-backend.so', '--socket=wayland-e2e', '--width=1920',
+                '--height=1080', '--idle-time=0', `--log=${log}`];
+  if (xwayland) args.push('--xwayland');
+  const proc = spawn('weston', args, { env: { ...process.env, XDG_RUNTIME_DIR: runtime }, stdio: 'ignore' });
+  const exited = new Promise((resolve) => proc.on('exit', resolve));
+  await until(() => fs.existsSync(path.join(runtime, 'wayland-e2e')));
+  let display = null;
+  if (xwayland) {
+    display = await until(() => {
+      const m = /xserver listening on display (:\d+)/.exec(fs.readFileSync(log, 'utf8'));
+      return m && m[1];
+    });
+  }
+  return {
+    env: { XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: 'wayland-e2e', DISPLAY: display },
+    display,
+    // Runs an X11 tool on the compositor's X server.
+    x11: (tool, ...toolArgs) => execFileSync(tool, toolArgs, {
+      encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: display },
+    }),
+    stop: async () => {
+      proc.kill();
+      await exited;
+      fs.rmSync(runtime, { recursive: true, force: true });
+    },
+  };
+}
+
 // Saves a picture of the whole display under build/e2e/screenshots/<name>.png; answers its path.
 function screenshot(name) {
   const dir = path.join(root, 'build/e2e/screenshots');
@@ -203,5 +238,5 @@ function pixel(x, y) {
 
 module.exports = {
   GameHost, launch, keptProfile, closeAll, windowId, clientGeometry, x11, sleep, until, port,
-  screenshot, pixel,
+  screenshot, pixel, startWeston,
 };
