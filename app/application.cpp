@@ -6,6 +6,7 @@
 #include "app/error_page.h"
 #include "app/page_recovery.h"
 #include "app/platform_traits.h"
+#include "bridge/builtin_events.h"
 #include "bridge/channel_data_queue.h"
 #include "bridge/channel_fetch.h"
 #include "bridge/ipc_scheme.h"
@@ -108,8 +109,10 @@ void Application::on_window_destroyed(const std::string& label) {
   // The native window is being torn down by the platform; release our handle after it returns.
   auto entry = std::move(it->second);
   windows_.erase(it);
-  // Channel messages parked for this web view can no longer be fetched.
+  // Channel messages parked for this web view can no longer be fetched; its listeners are gone.
   transport_.channel_data->discard(entry->webview_label);
+  events_.drop_webview(entry->webview_label);
+  events_.emit(builtin_event::kDestroyed, nullptr, EventDelivery::window(entry->label));
   platform_.loop().post([entry = std::move(entry)] {});
   if (windows_.empty()) platform_.loop().quit(0);
 }

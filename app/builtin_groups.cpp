@@ -1,5 +1,6 @@
 #include "app/builtin_groups.h"
 
+#include "operations/event.h"
 #include "operations/window.h"
 
 namespace quillmar {
@@ -25,7 +26,7 @@ std::unique_ptr<CommandGroup> make_opener_plugin() {
 std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {
   std::vector<std::unique_ptr<CommandGroup>> groups;
   groups.push_back(std::make_unique<EmptyGroup>("path"));
-  groups.push_back(std::make_unique<EmptyGroup>("event"));
+  groups.push_back(make_event_group());
   groups.push_back(make_window_group());
   groups.push_back(std::make_unique<EmptyGroup>("webview"));
   groups.push_back(std::make_unique<EmptyGroup>("app"));

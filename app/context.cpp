@@ -44,9 +44,8 @@ QUILLMAR_CONFIG_CONSTEXPR WindowConfig main_window_config() {
 // creation learns to apply leaves this list.
 constexpr bool unapplied_fields_hold_defaults(const WindowConfig& w) {
   WindowConfig d{};  // not const: GCC 12 cannot constant-evaluate a const std::string
-  return w.user_agent == d.user_agent && w.drag_drop_enabled == d.drag_drop_enabled &&
-         w.center == d.center && w.x == d.x && w.y == d.y && w.min_width == d.min_width &&
-         w.min_height == d.min_height && w.max_width == d.max_width &&
+  return w.user_agent == d.user_agent && w.center == d.center && w.x == d.x && w.y == d.y &&
+         w.min_width == d.min_width && w.min_height == d.min_height && w.max_width == d.max_width &&
          w.max_height == d.max_height && !w.prevent_overflow && w.focusable == d.focusable &&
          w.transparent == d.transparent && w.maximized == d.maximized &&
          w.always_on_bottom == d.always_on_bottom && w.always_on_top == d.always_on_top &&

@@ -10,7 +10,6 @@
 #include "app/build_settings.h"
 #include "app/error_page.h"
 #include "app/page_recovery.h"
-#include "bridge/channel_data_queue.h"
 
 namespace quillmar {
 
@@ -28,6 +27,7 @@ platform::WindowSpec window_spec(const WindowConfig& config, const WindowIcon& i
   window.decorations = config.decorations;
   window.visible = config.visible;
   window.focus = config.focus;
+  window.drag_drop = config.drag_drop_enabled;
   window.icon_rgba = icon.rgba;
   window.icon_width = icon.width;
   window.icon_height = icon.height;
@@ -91,23 +91,22 @@ Result<void> Application::create_window(const WindowConfig& config) {
   };
   handlers.on_destroyed = [this, label] { on_window_destroyed(label); };
   handlers.on_page_load = [this, weak] {
-    auto e = weak.lock();
-    if (!e) return;
-    // Channel data parked for a page that is gone would never be fetched.
-    transport_.channel_data->discard(e->webview_label);
-    if (e->recovery) e->recovery->committed(e->native->webview_url());
+    on_document_gone(weak);
+    if (auto e = weak.lock(); e && e->recovery) e->recovery->committed(e->native->webview_url());
   };
   handlers.on_load_failed = [weak](platform::LoadFailure failure) {
     if (auto e = weak.lock(); e && e->recovery) e->recovery->load_failed(std::move(failure));
   };
-  handlers.on_web_process_gone = [weak](platform::WebProcessEnd why) {
+  handlers.on_web_process_gone = [this, weak](platform::WebProcessEnd why) {
+    on_document_gone(weak);
     if (auto e = weak.lock(); e && e->recovery) e->recovery->web_process_gone(why);
   };
   handlers.on_responsiveness = [weak](bool responsive) {
     if (auto e = weak.lock(); e && e->recovery) e->recovery->responsiveness(responsive);
   };
-  handlers.on_close_requested = [weak] {
-    if (auto e = weak.lock(); e && e->native) e->native->destroy();
+  handlers.on_close_requested = [this, weak] { on_close_requested(weak); };
+  handlers.on_window_event = [this, weak](platform::WindowEvent event) {
+    on_window_event(weak, std::move(event));
   };
 
   auto native = platform_.create_window(window_spec(config, context_.default_window_icon), webview,
@@ -115,7 +114,8 @@ Result<void> Application::create_window(const WindowConfig& config) {
   if (!native) return native.error();
   entry->native = std::move(*native);
   entry->recovery = std::make_shared<PageRecovery>(platform_.loop(), *entry->native, config.url);
-  windows_.emplace(config.label, std::move(entry));
+  const auto& created = *windows_.emplace(config.label, std::move(entry)).first->second;
+  announce_created(created);
   return {};
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/geometry.h"
 #include "platform/http.h"
+#include "platform/window_events.h"
 #include "support/result.h"
 
 namespace quillmar::platform {
@@ -83,10 +84,13 @@ struct WebViewHandlers {
   // The top document failed to load. Loads cancelled by the core or by a newer navigation are
   // not failures; a response with an HTTP status of 500 or more is one, and is not shown.
   std::function<void(LoadFailure)> on_load_failed;
-  // The process behind the web view has gone: the view shows nothing live until the next load.
+  // The process behind the web view has gone (it crashed, was killed or was ended): its document
+  // is gone, and the view shows nothing live until the next load.
   std::function<void(WebProcessEnd)> on_web_process_gone;
   // The web view's process stopped answering (false), or answers again (true).
   std::function<void(bool responsive)> on_responsiveness;
+  // Size, position, focus, scale, theme and file drags of the window and its web view.
+  std::function<void(WindowEvent)> on_window_event;
 };
 
 struct WindowSpec {
@@ -102,6 +106,8 @@ struct WindowSpec {
   bool decorations = true;
   bool visible = true;
   bool focus = true;
+  // Files dragged onto the web view are reported as Drag events, and never load in it.
+  bool drag_drop = true;
   // 32x32 RGBA, rows from the top, not premultiplied; empty for the platform default.
   std::string_view icon_rgba;
   uint32_t icon_width = 0;
@@ -168,6 +174,10 @@ class Window {
   virtual std::string webview_url() const = 0;
   // Runs a script in the page; fails when there is no web view.
   virtual Result<void> evaluate_script(std::string script) = 0;
+  // Calls `then` on the main thread once the page has run every script handed to it so far
+  // (true), or as soon as it is plain that it will not: there is no web view, its content
+  // process is gone or not answering, or it did not answer within the backend's limit (false).
+  virtual void after_page_scripts(std::function<void(bool answered)> then) = 0;
   virtual void load_url(const std::string& url) = 0;
   // Ends the web view's process (one that no longer answers); on_web_process_gone follows.
   virtual void terminate_web_process() = 0;

@@ -238,6 +238,11 @@ Result<void> GtkPlatform::random_bytes(std::span<uint8_t> out) {
   return os_random_bytes(out);
 }
 
+DesktopTheme& GtkPlatform::desktop_theme() {
+  if (!theme_) theme_ = std::make_unique<DesktopTheme>();
+  return *theme_;
+}
+
 std::string GtkPlatform::data_home() const {
   return g_get_user_data_dir();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/desktop_theme.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/platform.h"
 #include "platform/profile_lock.h"
@@ -41,6 +42,8 @@ class GtkPlatform final : public Platform {
                                        std::function<void()> on_activate) override;
   Result<bool> lock_profile(const std::string& dir) override;
   void watch_network(std::function<void()> on_available) override;
+  // The desktop's light or dark preference, watched from the first window on.
+  DesktopTheme& desktop_theme();
 
  private:
   struct Token {};
@@ -68,6 +71,7 @@ class GtkPlatform final : public Platform {
   std::function<void()> on_activate_;
   std::optional<ProfileLock> profile_lock_;
   std::vector<std::function<void()>> network_watchers_;
+  std::unique_ptr<DesktopTheme> theme_;
   friend class NativeWindow;
 };
 

@@ -4,10 +4,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/gtk/file_drop.h"
 #include "platform/platform.h"
 
 namespace quillmar::platform::gtk {
@@ -54,6 +56,7 @@ class NativeWindow final : public Window {
   bool has_webview() const override { return webview_ != nullptr; }
   std::string webview_url() const override;
   Result<void> evaluate_script(std::string script) override;
+  void after_page_scripts(std::function<void(bool)> then) override;
   void load_url(const std::string& url) override;
   void terminate_web_process() override;
 
@@ -80,6 +83,12 @@ class NativeWindow final : public Window {
                                         gpointer self);
   static void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer self);
   void report_load_failure(LoadFailure failure);
+  // Window events for the core: each signal in its own small handler.
+  static void on_active(GObject*, GParamSpec*, gpointer self);
+  static void on_scale(GObject*, GParamSpec*, gpointer self);
+  void raise(WindowEvent event);
+  // Reports Resized and Moved for what the window manager changed since the last report.
+  void report_geometry(PhysicalSize inner);
   GdkWindow* gdk_window() const;
   int scale() const;
   // What the window system shows now, in physical pixels.
@@ -109,6 +118,12 @@ class NativeWindow final : public Window {
   bool minimizable_ = true;
   // A TLS failure was reported for this address; the engine's load-failed that follows repeats it.
   std::string tls_failed_uri_;
+  bool drag_drop_ = true;
+  std::unique_ptr<FileDrop> file_drop_;
+  uint64_t theme_subscription_ = 0;
+  // What the core was last told of the window's size and position.
+  std::optional<PhysicalSize> reported_size_;
+  std::optional<PhysicalPosition> reported_position_;
 };
 
 }  // namespace quillmar::platform::gtk

@@ -105,6 +105,7 @@ class SimWindow final : public Window {
   void load_url(const std::string& url) override;
   // Ends the web process; the web view reports it from the event loop.
   void terminate_web_process() override;
+  void after_page_scripts(std::function<void(bool)> then) override;
 
   // Test controls.
   const WindowSpec& desc() const { return spec_; }
@@ -112,7 +113,8 @@ class SimWindow final : public Window {
   const std::vector<std::string>& scripts() const { return scripts_; }
   void clear_scripts() { scripts_.clear(); }
   void set_resizable(bool on) { spec_.resizable = on; }
-  void set_outer_rect(Rect rect) { outer_ = rect; }
+  // Moves and resizes the window as the window manager would (events follow).
+  void set_outer_rect(Rect rect);
   Rect outer_rect() const { return outer_; }
   // What the page would do.
   void send_scheme_request(std::string_view scheme, SchemeRequest request,
@@ -131,6 +133,17 @@ class SimWindow final : public Window {
   std::vector<std::string> loads;
   int presented = 0;
   int web_process_terminations = 0;
+  // What the desktop and the user do; each raises its window event.
+  void change_focus(bool focused);
+  void change_theme(Theme theme);
+  // The display's scale factor changed (set it in the monitor list first).
+  void report_scale_change();
+  void drag(DragPhase phase, std::vector<std::string> paths = {}, PhysicalPosition position = {},
+            DragSource source = DragSource::Webview);
+  // The web view's content process ends: the document is gone and nothing runs any more.
+  void crash_content_process();
+  // Whether the page runs what it is handed (after_page_scripts answers with it).
+  bool page_answers = true;
   std::optional<std::string> script_failure;  // evaluate_script fails with this when set
   bool minimized = false;
   bool focused = true;
@@ -143,6 +156,9 @@ class SimWindow final : public Window {
   WebViewHandlers handlers_;
   // The monitor holding the largest part of the window, if any.
   const MonitorInfo* current_monitor() const;
+  void raise(WindowEvent event);
+  // Raises Resized and Moved for what changed since `before`.
+  void report_geometry(const Rect& before, PhysicalSize inner_before);
 
   Rect outer_;
   Rect fullscreen_restore_;  // placement kept while full screen
@@ -206,6 +222,8 @@ class SimPlatform final : public Platform {
   // A later start asks this instance to show itself; the network comes back.
   void second_start();
   void network_comes_back();
+  // The scripts each destroyed window's page had run, by label (the last window of a label).
+  std::map<std::string, std::vector<std::string>, std::less<>> scripts_of_destroyed;
 
  private:
   friend class SimWindow;

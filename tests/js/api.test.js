@@ -17,7 +17,12 @@ test('__SHELL__ holds frozen namespaces and stays writable itself', () => {
   const page = createPage()
   const api = page.window.__SHELL__
   assert.equal(api, page.window.__SHELL_IIFE__)
-  assert.deepEqual(Object.keys(api), ['core'])
+  for (const name of ['core', 'dpi', 'event', 'window', 'webview', 'webviewWindow', 'mocks']) {
+    assert.ok(name in api, name)
+  }
+  for (const [name, namespace] of Object.entries(api)) {
+    assert.equal(Object.isFrozen(namespace), true, name)
+  }
   assert.deepEqual(Object.keys(api.core).sort(), [
     'Channel',
     'PluginListener',
