@@ -5,13 +5,6 @@
 namespace quillmar::platform {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 PhysicalSize difference(PhysicalSize outer, PhysicalSize inner) {
   return {outer.width > inner.width ? outer.width - inner.width : 0u,
           outer.height > inner.height ? outer.height - inner.height : 0u};
@@ -48,19 +41,19 @@ void WindowRequests::open_fullscreen(PhysicalSize inner, Clock::time_point now) 
 }
 
 void WindowRequests::set_fullscreen(bool on, Clock::time_point now) {
-  post(Fullscreen{on}, now);
+  post({Step::Kind::Fullscreen, on, {}, {}, {}}, now);
 }
 void WindowRequests::set_maximized(bool on, Clock::time_point now) {
-  post(Maximize{on}, now);
+  post({Step::Kind::Maximize, on, {}, {}, {}}, now);
 }
 void WindowRequests::set_inner_size(PhysicalSize size, Clock::time_point now) {
-  post(Resize{size}, now);
+  post({Step::Kind::Resize, false, size, {}, {}}, now);
 }
 void WindowRequests::set_outer_position(PhysicalPosition position, Clock::time_point now) {
-  post(Move{position}, now);
+  post({Step::Kind::Move, false, {}, position, {}}, now);
 }
 void WindowRequests::place(Placement where, Clock::time_point now) {
-  post(Place{std::move(where)}, now);
+  post({Step::Kind::Place, false, {}, {}, std::move(where)}, now);
 }
 
 std::optional<WindowRequests::Clock::time_point> WindowRequests::deadline() const {
@@ -100,80 +93,72 @@ Rect WindowRequests::saved_frame() const {
 }
 
 void WindowRequests::start(Step& step, Clock::time_point now) {
+  using Kind = Step::Kind;
   // A request that the maximised state would swallow goes after leaving it.
   auto after_unmaximize = [&](Step again) {
     queue_.push_front(std::move(again));
-    queue_.push_front(Maximize{false});
+    queue_.push_front({Kind::Maximize, false, {}, {}, {}});
   };
-  std::visit(Overloaded{
-                 [&](Fullscreen& s) {
-                   if (s.on == shown_.fullscreen) return;
-                   if (s.on) {
-                     saved_ = Saved{shown_.frame.position, shown_.inner,
-                                    difference(shown_.frame.size, shown_.inner)};
-                   } else {
-                     // The saved placement goes back once full screen has ended, before anything
-                     // posted after this request.
-                     queue_.push_front(Restore{});
-                   }
-                   manager_.set_fullscreen(s.on, shown_.frame);
-                   Expect expect;
-                   expect.fullscreen = s.on;
-                   wait_for(expect, now);
-                 },
-                 [&](Maximize& s) {
-                   if (s.on == shown_.maximized || shown_.fullscreen) return;
-                   manager_.set_maximized(s.on);
-                   Expect expect;
-                   expect.maximized = s.on;
-                   wait_for(expect, now);
-                 },
-                 [&](Resize& s) {
-                   if (shown_.fullscreen) {
-                     // Full screen entered by the window manager's own means: nothing was saved,
-                     // and the size is what the window gets back.
-                     if (!saved_) saved_ = Saved{std::nullopt, s.size, {}};
-                     saved_->inner = s.size;
-                     return;
-                   }
-                   if (shown_.maximized) return after_unmaximize(std::move(s));
-                   Expect expect;
-                   expect.inner = manager_.resize(s.size);
-                   wait_for(expect, now);
-                 },
-                 [&](Move& s) {
-                   if (shown_.fullscreen) {
-                     if (saved_) saved_->position = s.position;
-                     return;
-                   }
-                   if (shown_.maximized) return after_unmaximize(std::move(s));
-                   Expect expect;
-                   expect.position = manager_.move(s.position);
-                   wait_for(expect, now);
-                 },
-                 [&](Place& s) {
-                   if (shown_.fullscreen) {
-                     if (!saved_) return;
-                     if (auto position = s.where(saved_frame())) saved_->position = *position;
-                     return;
-                   }
-                   auto position = s.where(shown_.frame);
-                   if (!position) return;
-                   if (shown_.maximized) return after_unmaximize(Move{*position});
-                   Expect expect;
-                   expect.position = manager_.move(*position);
-                   wait_for(expect, now);
-                 },
-                 [&](Restore&) {
-                   if (!saved_ || shown_.fullscreen) return;
-                   const Saved saved = *std::exchange(saved_, std::nullopt);
-                   Expect expect;
-                   expect.inner = manager_.resize(saved.inner);
-                   if (saved.position) expect.position = manager_.move(*saved.position);
-                   wait_for(expect, now);
-                 },
-             },
-             step);
+  Expect expect;
+  switch (step.kind) {
+    case Kind::Fullscreen:
+      if (step.on == shown_.fullscreen) return;
+      if (step.on) {
+        saved_ =
+            Saved{shown_.frame.position, shown_.inner, difference(shown_.frame.size, shown_.inner)};
+      } else {
+        // The saved placement goes back once full screen has ended, before anything posted
+        // after this request.
+        queue_.push_front({Kind::Restore, false, {}, {}, {}});
+      }
+      manager_.set_fullscreen(step.on, shown_.frame);
+      expect.fullscreen = step.on;
+      break;
+    case Kind::Maximize:
+      if (step.on == shown_.maximized || shown_.fullscreen) return;
+      manager_.set_maximized(step.on);
+      expect.maximized = step.on;
+      break;
+    case Kind::Resize:
+      if (shown_.fullscreen) {
+        // Full screen entered by the window manager's own means: nothing was saved, and the
+        // size is what the window gets back.
+        if (!saved_) saved_ = Saved{std::nullopt, step.size, {}};
+        saved_->inner = step.size;
+        return;
+      }
+      if (shown_.maximized) return after_unmaximize(std::move(step));
+      expect.inner = manager_.resize(step.size);
+      break;
+    case Kind::Move:
+      if (shown_.fullscreen) {
+        if (saved_) saved_->position = step.position;
+        return;
+      }
+      if (shown_.maximized) return after_unmaximize(std::move(step));
+      expect.position = manager_.move(step.position);
+      break;
+    case Kind::Place: {
+      if (shown_.fullscreen) {
+        if (!saved_) return;
+        if (auto position = step.where(saved_frame())) saved_->position = *position;
+        return;
+      }
+      auto position = step.where(shown_.frame);
+      if (!position) return;
+      if (shown_.maximized) return after_unmaximize({Kind::Move, false, {}, *position, {}});
+      expect.position = manager_.move(*position);
+      break;
+    }
+    case Kind::Restore: {
+      if (!saved_ || shown_.fullscreen) return;
+      const Saved saved = *std::exchange(saved_, std::nullopt);
+      expect.inner = manager_.resize(saved.inner);
+      if (saved.position) expect.position = manager_.move(*saved.position);
+      break;
+    }
+  }
+  wait_for(expect, now);
 }
 
 }  // namespace quillmar::platform

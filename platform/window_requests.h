@@ -13,7 +13,6 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <variant>
 
 #include "platform/geometry.h"
 
@@ -77,23 +76,22 @@ class WindowRequests {
   bool settled() const { return !waiting_ && queue_.empty(); }
 
  private:
-  struct Fullscreen {
-    bool on;
+  // One request waiting to go out; which fields count depends on its kind.
+  struct Step {
+    enum class Kind {
+      Fullscreen,
+      Maximize,
+      Resize,
+      Move,
+      Place,
+      Restore,  // the placement from before full screen, once it has ended
+    };
+    Kind kind;
+    bool on = false;            // Fullscreen, Maximize
+    PhysicalSize size;          // Resize
+    PhysicalPosition position;  // Move
+    Placement where;            // Place
   };
-  struct Maximize {
-    bool on;
-  };
-  struct Resize {
-    PhysicalSize size;
-  };
-  struct Move {
-    PhysicalPosition position;
-  };
-  struct Place {
-    Placement where;
-  };
-  struct Restore {};  // the placement from before full screen, once it has ended
-  using Step = std::variant<Fullscreen, Maximize, Resize, Move, Place, Restore>;
 
   // What the window manager's answer to the request in flight looks like.
   struct Expect {
