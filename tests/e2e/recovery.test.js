@@ -3,7 +3,7 @@
 'use strict';
 const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { GameHost, launch, closeAll, windowId, x11, until, screenshot, pixel } = require('./harness');
+const { GameHost, launch, closeAll, windowId, x11, sleep, until, screenshot, pixel } = require('./harness');
 
 const host = new GameHost();
 before(() => host.start());
@@ -45,15 +45,22 @@ test('a bad certificate: the error page, with no way to proceed', async () => {
     const id = Number(await until(() => windowId()));
     x11('xdotool', 'windowactivate', '--sync', String(id));
     const failures = count(app.stderr(), /could not be loaded/g);
-    x11('xdotool', 'key', 'Return');
-    await until(() => /trying .* again, as the player asked/.test(app.stderr()));
+    // A key pressed while the page reloads for an automatic attempt is lost: press again.
+    const asked = () => /trying .* again, as the player asked/.test(app.stderr());
+    await until(async () => {
+      x11('xdotool', 'key', 'Return');
+      return until(asked, 2000).catch(() => false);
+    }, 20000);
     await until(() => count(app.stderr(), /could not be loaded/g) > failures, 20000);
     await until(errorPageShown, 15000);
     assert.equal(host.requests.size, 0, 'no request ever reached the host');
     assert.equal(host.reports.length, 0, 'the game never loaded');
 
     // Quit is the other button.
-    x11('xdotool', 'key', 'Tab', 'Return');
+    await until(async () => {
+      x11('xdotool', 'key', 'Tab', 'Return');
+      return Promise.race([app.exited, sleep(2000).then(() => false)]).then((code) => code !== false);
+    }, 20000);
     assert.equal(await app.exited, 0);
   } finally {
     await host.stop();

@@ -37,7 +37,11 @@ test('on a Wayland desktop with XWayland the launcher is an X11 client, full scr
     await host.report('loaded');
     // The window is on the compositor's X server, not a Wayland surface.
     const id = await until(() => {
-      try { return weston.x11('xdotool', 'search', '--name', '^Quillmar$').trim().split('\n')[0]; } catch { return null; }
+      try {
+        return weston.x11('xdotool', 'search', '--onlyvisible', '--name', '^Quillmar$').trim().split('\n')[0];
+      } catch {
+        return null;
+      }
     });
     await until(() => /_NET_WM_STATE_FULLSCREEN/.test(weston.x11('xprop', '-id', id, '_NET_WM_STATE')));
     const size = weston.x11('xwininfo', '-id', id);
