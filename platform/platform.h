@@ -156,10 +156,19 @@ class Window {
   virtual std::string title() const = 0;
   virtual Theme theme() const = 0;
 
+  // Changes go to the window manager in the order they were made, each once the one before has
+  // been answered; the facts above answer what the window manager last confirmed. While the
+  // window is full screen, a size or position is what it gets back when full screen ends; a
+  // maximised window leaves that state first.
   virtual void set_fullscreen(bool on) = 0;
   virtual void set_maximized(bool on) = 0;
   virtual void set_inner_size(PhysicalSize size) = 0;
   virtual void set_outer_position(PhysicalPosition position) = 0;
+  // Where the frame's top-left corner goes, from the frame (and its visible part, when the
+  // system can tell) that the window has when this change's turn comes; absent to stay.
+  using Placement = std::function<std::optional<PhysicalPosition>(
+      const Rect& frame, const std::optional<Rect>& visible_frame)>;
+  virtual void place(Placement where) = 0;
   // Asks the window to close as the user's close button does: on_close_requested follows (now
   // or from the event loop), and the core decides.
   virtual void request_close() = 0;

@@ -24,13 +24,6 @@ int32_t to_physical(int logical, int scale) {
 uint32_t to_physical_size(int logical, int scale) {
   return logical <= 0 ? 0u : static_cast<uint32_t>(int64_t{logical} * scale);
 }
-uint32_t grow(uint32_t base, int64_t by) {
-  const int64_t v = int64_t{base} + by;
-  return v <= 0 ? 0u : static_cast<uint32_t>(std::min<int64_t>(v, UINT32_MAX));
-}
-
-// How long a request may wait for the window manager's confirmation.
-constexpr guint kSettleMs = 1000;
 
 }  // namespace
 
@@ -38,6 +31,7 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebVie
     : platform_(platform),
       label_(desc.label),
       handlers_(std::move(handlers)),
+      deadline_(platform.loop(), requests_),
       maximizable_(desc.maximizable),
       minimizable_(desc.minimizable),
       drag_drop_(desc.drag_drop) {
@@ -68,16 +62,18 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebVie
   theme_subscription_ =
       platform_.desktop_theme().subscribe([this](Theme theme) { raise(ThemeChanged{theme}); });
   if (desc.fullscreen) {
-    requested_fullscreen_ = true;  // until the window manager's state event
-    expect_settled();
-    gtk_window_fullscreen(win);
+    // Out of full screen it has its configured size, where the window manager puts it.
+    const double s = scale();
+    requests_.open_fullscreen({static_cast<uint32_t>(std::lround(desc.width * s)),
+                               static_cast<uint32_t>(std::lround(desc.height * s))},
+                              platform_.loop().now());
+    deadline_.watch();
   }
 }
 
 NativeWindow::~NativeWindow() {
   platform_.desktop_theme().unsubscribe(theme_subscription_);
   file_drop_.reset();
-  if (settle_timeout_) g_source_remove(settle_timeout_);
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_object_unref(content_);
@@ -312,32 +308,73 @@ void NativeWindow::on_window_destroy(GtkWidget*, gpointer self) {
 gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
   w->state_ = event->new_window_state;
-  const bool fullscreen = w->state_ & GDK_WINDOW_STATE_FULLSCREEN;
-  const bool maximized = w->state_ & GDK_WINDOW_STATE_MAXIMIZED;
-  if (w->requested_fullscreen_ == fullscreen) w->requested_fullscreen_.reset();
-  if (!fullscreen && w->restore_pending_ && w->restore_) {
-    w->restore_pending_ = false;
-    const Rect placement = *std::exchange(w->restore_, std::nullopt);
-    w->set_inner_size(placement.size);
-    w->set_outer_position(placement.position);
-  }
-  if (w->requested_maximized_ == maximized) w->requested_maximized_.reset();
+  w->window_manager_answered(w->shown_inner_size());
   return FALSE;
 }
 
 gboolean NativeWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
   const int s = w->scale();
-  if (w->requested_inner_size_ &&
-      *w->requested_inner_size_ ==
-          PhysicalSize{to_physical_size(event->width, s), to_physical_size(event->height, s)}) {
-    w->requested_inner_size_.reset();
-  }
-  if (w->requested_position_ && *w->requested_position_ == w->shown_frame().position) {
-    w->requested_position_.reset();
-  }
-  w->report_geometry({to_physical_size(event->width, s), to_physical_size(event->height, s)});
+  const PhysicalSize inner{to_physical_size(event->width, s), to_physical_size(event->height, s)};
+  w->window_manager_answered(inner);
+  w->report_geometry(inner);
   return FALSE;
+}
+
+WindowRequests::Shown NativeWindow::shown(PhysicalSize inner) const {
+  return {shown_frame(), inner, (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+          (state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0};
+}
+
+void NativeWindow::window_manager_answered(PhysicalSize inner) {
+  requests_.shown(shown(inner), platform_.loop().now());
+  deadline_.watch();
+}
+
+PhysicalSize NativeWindow::RequestLink::resize(PhysicalSize inner) {
+  if (!w_.window_) return inner;
+  const int s = w_.scale();
+  const int width = std::max(1, to_logical(inner.width, s));
+  const int height = std::max(1, to_logical(inner.height, s));
+  gtk_window_resize(GTK_WINDOW(w_.window_), width, height);
+  return {to_physical_size(width, s), to_physical_size(height, s)};
+}
+
+PhysicalPosition NativeWindow::RequestLink::move(PhysicalPosition frame_origin) {
+  if (!w_.window_) return frame_origin;
+  const int s = w_.scale();
+  const int x = to_logical(frame_origin.x, s);
+  const int y = to_logical(frame_origin.y, s);
+  // The default gravity places the frame's top-left corner at the given point.
+  gtk_window_move(GTK_WINDOW(w_.window_), x, y);
+  return {to_physical(x, s), to_physical(y, s)};
+}
+
+void NativeWindow::RequestLink::set_fullscreen(bool on, const Rect& frame) {
+  if (!w_.window_) return;
+  auto* win = GTK_WINDOW(w_.window_);
+  if (!on) return gtk_window_unfullscreen(win);
+  // On the display that holds the window (GDK numbers displays in enumeration order); a window
+  // not shown yet goes where the window manager shows it.
+  std::optional<size_t> index;
+  if (frame.size.width > 0 && frame.size.height > 0) {
+    if (auto monitors = w_.platform_.monitors()) index = nearest_monitor(*monitors, frame);
+  }
+  if (index) {
+    gtk_window_fullscreen_on_monitor(win, gtk_widget_get_screen(w_.window_),
+                                     static_cast<int>(*index));
+  } else {
+    gtk_window_fullscreen(win);
+  }
+}
+
+void NativeWindow::RequestLink::set_maximized(bool on) {
+  if (!w_.window_) return;
+  if (on) {
+    gtk_window_maximize(GTK_WINDOW(w_.window_));
+  } else {
+    gtk_window_unmaximize(GTK_WINDOW(w_.window_));
+  }
 }
 
 void NativeWindow::raise(WindowEvent event) {
@@ -364,25 +401,6 @@ void NativeWindow::on_active(GObject*, GParamSpec*, gpointer self) {
 void NativeWindow::on_scale(GObject*, GParamSpec*, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
   w->raise(ScaleChanged{w->scale_factor(), w->shown_inner_size()});
-}
-
-gboolean NativeWindow::on_settle_timeout(gpointer self) {
-  auto* w = static_cast<NativeWindow*>(self);
-  w->settle_timeout_ = 0;
-  w->forget_requests();
-  return G_SOURCE_REMOVE;
-}
-
-void NativeWindow::expect_settled() {
-  if (settle_timeout_) g_source_remove(settle_timeout_);
-  settle_timeout_ = g_timeout_add(kSettleMs, on_settle_timeout, this);
-}
-
-void NativeWindow::forget_requests() {
-  requested_inner_size_.reset();
-  requested_position_.reset();
-  requested_fullscreen_.reset();
-  requested_maximized_.reset();
 }
 
 void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
@@ -440,35 +458,31 @@ PhysicalPosition NativeWindow::inner_position() const {
           static_cast<int32_t>(outer.y + (int64_t{to_physical(y, s)} - frame.position.y))};
 }
 
+// The facts answer what the window system shows: what the window manager last confirmed.
 PhysicalPosition NativeWindow::outer_position() const {
-  return requested_position_ ? *requested_position_ : shown_frame().position;
+  return shown_frame().position;
 }
 
 PhysicalSize NativeWindow::inner_size() const {
-  return requested_inner_size_ ? *requested_inner_size_ : shown_inner_size();
+  return shown_inner_size();
 }
 
 PhysicalSize NativeWindow::outer_size() const {
-  const Rect frame = shown_frame();
-  if (!requested_inner_size_) return frame.size;
-  // The requested client area inside the frame the window has now.
-  const PhysicalSize inner = shown_inner_size();
-  return {grow(requested_inner_size_->width, int64_t{frame.size.width} - inner.width),
-          grow(requested_inner_size_->height, int64_t{frame.size.height} - inner.height)};
+  return shown_frame().size;
 }
 
 std::optional<Rect> NativeWindow::visible_frame_bounds() const {
   // Under X11 the frame extents that the window manager reports are the visible frame: there
   // is no invisible resize border to take away.
   if (!is_decorated()) return std::nullopt;
-  return Rect{outer_position(), outer_size()};
+  return shown_frame();
 }
 
 bool NativeWindow::is_fullscreen() const {
-  return requested_fullscreen_.value_or(state_ & GDK_WINDOW_STATE_FULLSCREEN);
+  return state_ & GDK_WINDOW_STATE_FULLSCREEN;
 }
 bool NativeWindow::is_maximized() const {
-  return requested_maximized_.value_or(state_ & GDK_WINDOW_STATE_MAXIMIZED);
+  return state_ & GDK_WINDOW_STATE_MAXIMIZED;
 }
 bool NativeWindow::is_focused() const {
   return window_ && gtk_window_is_active(GTK_WINDOW(window_));
@@ -498,81 +512,35 @@ Theme NativeWindow::theme() const {
   return platform_.desktop_theme().current();
 }
 
-// A change of state through the window manager, which places the window itself: earlier size
-// and position requests are void. The window manager also keeps the placement from before full
-// screen or maximised and gives it back afterwards. The call goes out even when the state
-// seems unchanged, as what we know of it may be stale.
 void NativeWindow::set_fullscreen(bool on) {
-  if (!window_) return;
-  // Window managers differ in what they give back after full screen (openbox puts the window at
-  // the corner), so the placement is kept here and put back once full screen has ended.
-  if (on && !is_fullscreen()) restore_ = Rect{outer_position(), inner_size()};
-  if (on != is_fullscreen()) {
-    forget_requests();
-    requested_fullscreen_ = on;
-    expect_settled();
-  }
-  auto* win = GTK_WINDOW(window_);
-  if (!on) {
-    gtk_window_unfullscreen(win);
-    if (restore_) {
-      restore_pending_ = true;
-      // Until the window manager has ended full screen, report the placement it will get.
-      requested_position_ = restore_->position;
-      requested_inner_size_ = restore_->size;
-    }
-    return;
-  }
-  // On the display that holds the window (GDK numbers displays in enumeration order).
-  auto monitors = platform_.monitors();
-  std::optional<size_t> index;
-  if (monitors) index = nearest_monitor(*monitors, Rect{outer_position(), outer_size()});
-  if (index) {
-    gtk_window_fullscreen_on_monitor(win, gtk_widget_get_screen(window_), static_cast<int>(*index));
-  } else {
-    gtk_window_fullscreen(win);
-  }
+  requests_.set_fullscreen(on, platform_.loop().now());
+  deadline_.watch();
 }
 
 void NativeWindow::set_maximized(bool on) {
-  if (!window_) return;
-  if (on != is_maximized()) {
-    forget_requests();
-    requested_maximized_ = on;
-    expect_settled();
-  }
-  if (on) {
-    gtk_window_maximize(GTK_WINDOW(window_));
-  } else {
-    gtk_window_unmaximize(GTK_WINDOW(window_));
-  }
+  requests_.set_maximized(on, platform_.loop().now());
+  deadline_.watch();
 }
 
 void NativeWindow::set_inner_size(PhysicalSize size) {
-  if (!window_) return;
-  const int s = scale();
-  const int width = std::max(1, to_logical(size.width, s));
-  const int height = std::max(1, to_logical(size.height, s));
-  const PhysicalSize applied{to_physical_size(width, s), to_physical_size(height, s)};
-  // Only a change brings a confirmation from the window manager.
-  if (applied != inner_size()) {
-    requested_inner_size_ = applied;
-    expect_settled();
-  }
-  gtk_window_resize(GTK_WINDOW(window_), width, height);
+  requests_.set_inner_size(size, platform_.loop().now());
+  deadline_.watch();
 }
 
 void NativeWindow::set_outer_position(PhysicalPosition position) {
-  if (!window_) return;
-  const int s = scale();
-  const PhysicalPosition applied{to_physical(to_logical(position.x, s), s),
-                                 to_physical(to_logical(position.y, s), s)};
-  if (applied != outer_position()) {
-    requested_position_ = applied;
-    expect_settled();
-  }
-  // The default gravity places the frame's top-left corner at the given point.
-  gtk_window_move(GTK_WINDOW(window_), to_logical(position.x, s), to_logical(position.y, s));
+  requests_.set_outer_position(position, platform_.loop().now());
+  deadline_.watch();
+}
+
+void NativeWindow::place(Placement where) {
+  requests_.place(
+      [this, where = std::move(where)](const Rect& frame) {
+        // The frame out of full screen, which has the window's decorations when it has any.
+        const bool decorated = window_ && gtk_window_get_decorated(GTK_WINDOW(window_));
+        return where(frame, decorated ? std::optional<Rect>(frame) : std::nullopt);
+      },
+      platform_.loop().now());
+  deadline_.watch();
 }
 
 void NativeWindow::request_close() {

@@ -179,6 +179,7 @@ SimWindow::SimWindow(SimPlatform& platform, WindowSpec desc, WebViewSpec webview
       webview_(std::move(webview)),
       handlers_(std::move(handlers)),
       decorated_(spec_.decorations),
+      deadline_(platform.loop(), requests_),
       url_(webview_.url) {
   auto primary = primary_of(platform_.monitor_list);
   double scale = primary ? primary->scale_factor : 1.0;
@@ -188,7 +189,10 @@ SimWindow::SimWindow(SimPlatform& platform, WindowSpec desc, WebViewSpec webview
   uint32_t extra_h = decorated_ ? uint32_t(f.top + f.bottom) : 0;
   outer_ = Rect{{origin.x + 26, origin.y + 23},
                 {scaled(spec_.width, scale) + extra_w, scaled(spec_.height, scale) + extra_h}};
-  if (spec_.fullscreen) set_fullscreen(true);
+  requests_.shown({outer_, inner_size(), false, false}, platform_.loop().now());
+  // Out of full screen it has its configured size.
+  if (spec_.fullscreen) requests_.open_fullscreen(inner_size(), platform_.loop().now());
+  deadline_.watch();
   platform_.windows_[spec_.label] = this;
 }
 
@@ -223,8 +227,12 @@ PhysicalSize SimWindow::inner_size() const {
 
 std::optional<Rect> SimWindow::visible_frame_bounds() const {
   if (!is_decorated()) return std::nullopt;
+  return visible_part(outer_);
+}
+
+std::optional<Rect> SimWindow::visible_part(Rect r) const {
+  if (!decorated_) return std::nullopt;
   int32_t inv = platform_.frame.invisible;
-  Rect r = outer_;
   r.position.x += inv;
   r.size.width = r.size.width > uint32_t(2 * inv) ? r.size.width - uint32_t(2 * inv) : 0;
   r.size.height = r.size.height > uint32_t(inv) ? r.size.height - uint32_t(inv) : 0;
@@ -245,14 +253,41 @@ void SimWindow::set_outer_rect(Rect rect) {
   const PhysicalSize inner = inner_size();
   outer_ = rect;
   report_geometry(before, inner);
+  answer_requests();
 }
 
-void SimWindow::set_fullscreen(bool on) {
+void SimWindow::window_manager_does(std::function<void()> change) {
+  if (window_manager_waits) {
+    held_.push_back(std::move(change));
+    return;
+  }
+  change();
+  answer_requests();
+}
+
+void SimWindow::window_manager_acts() {
+  // Requests that arrive meanwhile wait for the next call.
+  for (size_t n = held_.size(); n > 0 && !held_.empty(); --n) {
+    auto change = std::move(held_.front());
+    held_.pop_front();
+    change();
+    answer_requests();
+  }
+}
+
+void SimWindow::answer_requests() {
+  requests_.shown({outer_, inner_size(), fullscreen_, maximized_}, platform_.loop().now());
+  deadline_.watch();
+}
+
+// The window manager keeps the placement from before full screen or maximised and gives it
+// back afterwards.
+void SimWindow::apply_fullscreen(bool on) {
   if (on == fullscreen_) return;
   const Rect before = outer_;
   const PhysicalSize inner = inner_size();
   if (on) {
-    // Borderless on the display that holds the window; placement and frame come back after.
+    // Borderless on the display that holds the window.
     fullscreen_restore_ = outer_;
     const MonitorInfo* target = current_monitor();
     fullscreen_ = true;
@@ -264,7 +299,7 @@ void SimWindow::set_fullscreen(bool on) {
   report_geometry(before, inner);
 }
 
-void SimWindow::set_maximized(bool on) {
+void SimWindow::apply_maximized(bool on) {
   if (on == maximized_ || fullscreen_) return;
   const Rect before = outer_;
   const PhysicalSize inner = inner_size();
@@ -279,22 +314,64 @@ void SimWindow::set_maximized(bool on) {
   report_geometry(before, inner);
 }
 
+PhysicalSize SimWindow::framed(PhysicalSize inner) const {
+  if (!decorated_) return inner;
+  const FrameExtents& f = platform_.frame;
+  return {inner.width + uint32_t(f.left + f.right), inner.height + uint32_t(f.top + f.bottom)};
+}
+
+PhysicalSize SimWindow::SimManager::resize(PhysicalSize inner) {
+  w_.window_manager_does([&w = w_, inner] {
+    const Rect before = w.outer_;
+    const PhysicalSize inner_before = w.inner_size();
+    w.outer_.size = w.framed(inner);
+    w.report_geometry(before, inner_before);
+  });
+  return inner;
+}
+
+PhysicalPosition SimWindow::SimManager::move(PhysicalPosition frame_origin) {
+  w_.window_manager_does([&w = w_, frame_origin] {
+    const Rect before = w.outer_;
+    w.outer_.position = frame_origin;
+    w.report_geometry(before, w.inner_size());
+  });
+  return frame_origin;
+}
+
+void SimWindow::SimManager::set_fullscreen(bool on, const Rect&) {
+  w_.window_manager_does([&w = w_, on] { w.apply_fullscreen(on); });
+}
+
+void SimWindow::SimManager::set_maximized(bool on) {
+  w_.window_manager_does([&w = w_, on] { w.apply_maximized(on); });
+}
+
+void SimWindow::set_fullscreen(bool on) {
+  requests_.set_fullscreen(on, platform_.loop().now());
+  deadline_.watch();
+}
+
+void SimWindow::set_maximized(bool on) {
+  requests_.set_maximized(on, platform_.loop().now());
+  deadline_.watch();
+}
+
 void SimWindow::set_inner_size(PhysicalSize size) {
-  const Rect before = outer_;
-  const PhysicalSize inner = inner_size();
-  if (is_decorated()) {
-    const FrameExtents& f = platform_.frame;
-    size.width += uint32_t(f.left + f.right);
-    size.height += uint32_t(f.top + f.bottom);
-  }
-  outer_.size = size;
-  report_geometry(before, inner);
+  requests_.set_inner_size(size, platform_.loop().now());
+  deadline_.watch();
 }
 
 void SimWindow::set_outer_position(PhysicalPosition position) {
-  const Rect before = outer_;
-  outer_.position = position;
-  report_geometry(before, inner_size());
+  requests_.set_outer_position(position, platform_.loop().now());
+  deadline_.watch();
+}
+
+void SimWindow::place(Placement where) {
+  requests_.place([this, where = std::move(where)](
+                      const Rect& frame) { return where(frame, visible_part(frame)); },
+                  platform_.loop().now());
+  deadline_.watch();
 }
 
 void SimWindow::present() {

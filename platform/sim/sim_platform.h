@@ -15,6 +15,8 @@
 
 #include "platform/platform.h"
 #include "platform/profile_lock.h"
+#include "platform/window_request_timer.h"
+#include "platform/window_requests.h"
 
 namespace quillmar::platform::sim {
 
@@ -95,6 +97,7 @@ class SimWindow final : public Window {
   void set_maximized(bool on) override;
   void set_inner_size(PhysicalSize size) override;
   void set_outer_position(PhysicalPosition position) override;
+  void place(Placement where) override;
   void request_close() override { user_clicks_close(); }
   void destroy() override;
   void present() override;
@@ -115,6 +118,13 @@ class SimWindow final : public Window {
   void set_resizable(bool on) { spec_.resizable = on; }
   // Moves and resizes the window as the window manager would (events follow).
   void set_outer_rect(Rect rect);
+  // While set, the window manager holds each request it gets (nothing changes, nothing is
+  // answered) until window_manager_acts(); a request it never acts on times out on the loop's
+  // clock.
+  bool window_manager_waits = false;
+  // The window manager carries out the requests it holds now, in order, answering each.
+  void window_manager_acts();
+  size_t window_manager_held() const { return held_.size(); }
   Rect outer_rect() const { return outer_; }
   // What the page would do.
   void send_scheme_request(std::string_view scheme, SchemeRequest request,
@@ -156,9 +166,32 @@ class SimWindow final : public Window {
   WebViewHandlers handlers_;
   // The monitor holding the largest part of the window, if any.
   const MonitorInfo* current_monitor() const;
+  // The outer size of a client area with this window's frame.
+  PhysicalSize framed(PhysicalSize inner) const;
+  // The visible part of a frame at `r` (without invisible resize borders).
+  std::optional<Rect> visible_part(Rect r) const;
   void raise(WindowEvent event);
   // Raises Resized and Moved for what changed since `before`.
   void report_geometry(const Rect& before, PhysicalSize inner_before);
+
+  // The window manager: carries out a request now, or holds it while window_manager_waits.
+  void window_manager_does(std::function<void()> change);
+  // What the window shows now, answered to the request queue.
+  void answer_requests();
+  void apply_fullscreen(bool on);
+  void apply_maximized(bool on);
+
+  class SimManager final : public WindowRequests::Manager {
+   public:
+    explicit SimManager(SimWindow& window) : w_(window) {}
+    PhysicalSize resize(PhysicalSize inner) override;
+    PhysicalPosition move(PhysicalPosition frame_origin) override;
+    void set_fullscreen(bool on, const Rect& frame) override;
+    void set_maximized(bool on) override;
+
+   private:
+    SimWindow& w_;
+  };
 
   Rect outer_;
   Rect fullscreen_restore_;  // placement kept while full screen
@@ -168,6 +201,10 @@ class SimWindow final : public Window {
   bool decorated_ = true;
   bool has_webview_ = true;
   bool destroyed_ = false;
+  SimManager manager_{*this};
+  WindowRequests requests_{manager_, {}};
+  std::deque<std::function<void()>> held_;
+  WindowRequestTimer deadline_;
   std::string url_;
   std::vector<std::string> scripts_;
   // Tells work posted by the window whether it is still there.
