@@ -1,6 +1,10 @@
 #include "app/builtin_groups.h"
 
 #include "operations/event.h"
+#include "operations/image.h"
+#include "operations/menu.h"
+#include "operations/opener.h"
+#include "operations/resources.h"
 #include "operations/window.h"
 
 namespace quillmar {
@@ -20,7 +24,7 @@ class EmptyGroup final : public CommandGroup {
 }  // namespace
 
 std::unique_ptr<CommandGroup> make_opener_plugin() {
-  return std::make_unique<EmptyGroup>("opener");
+  return make_opener_group();
 }
 
 std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {
@@ -30,9 +34,9 @@ std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {
   groups.push_back(make_window_group());
   groups.push_back(std::make_unique<EmptyGroup>("webview"));
   groups.push_back(std::make_unique<EmptyGroup>("app"));
-  groups.push_back(std::make_unique<EmptyGroup>("resources"));
-  groups.push_back(std::make_unique<EmptyGroup>("image"));
-  groups.push_back(std::make_unique<EmptyGroup>("menu"));
+  groups.push_back(make_resources_group());
+  groups.push_back(make_image_group());
+  groups.push_back(make_menu_group());
   return groups;
 }
 

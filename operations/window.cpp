@@ -5,7 +5,6 @@
 // window weakly: it may be gone by the time the request runs.
 #include "operations/window.h"
 
-#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +17,7 @@
 #include "operations/main_thread.h"
 #include "operations/window_geometry.h"
 #include "operations/window_records.h"
+#include "operations/worker_task.h"
 
 namespace quillmar {
 namespace {
@@ -287,15 +287,8 @@ class WindowGroup final : public CommandGroup {
     }
 
     Task task{call.app, std::move(target), std::make_shared<Responder>(std::move(call.responder))};
-    const bool spawned = call.app->workers().spawn([task, work = std::move(work)] {
-      try {
-        work(task);
-      } catch (const std::exception& e) {
-        if (task.responder->pending())
-          task.responder->fail(std::string("runtime error: ") + e.what());
-      }
-    });
-    if (!spawned) task.responder->fail(kSendFailed);
+    run_on_worker(call.app->workers(), task.responder,
+                  [task, work = std::move(work)] { work(task); });
     return true;
   }
 };

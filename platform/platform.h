@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop.h"
 #include "platform/geometry.h"
 #include "platform/http.h"
+#include "platform/menu.h"
 #include "platform/window_events.h"
 #include "support/result.h"
 
@@ -81,6 +83,11 @@ struct WebViewHandlers {
   std::function<void()> on_close_requested;
   // A new document was committed in the web view: what the previous page left waiting can go.
   std::function<void()> on_page_load;
+  // The web view was destroyed (the page closed it) while its window stays.
+  std::function<void()> on_webview_destroyed;
+  // The user chose the menu item with this serial (WindowMenus) in this window's menu bar or
+  // context menu, by click or keyboard shortcut.
+  std::function<void(uint64_t serial)> on_menu_item;
   // The top document failed to load. Loads cancelled by the core or by a newer navigation are
   // not failures; a response with an HTTP status of 500 or more is one, and is not shown.
   std::function<void(LoadFailure)> on_load_failed;
@@ -190,6 +197,9 @@ class Window {
   virtual void load_url(const std::string& url) = 0;
   // Ends the web view's process (one that no longer answers); on_web_process_gone follows.
   virtual void terminate_web_process() = 0;
+
+  // The window's menu bar and context menus.
+  virtual WindowMenus& menus() = 0;
 };
 
 class Platform {
@@ -234,6 +244,9 @@ class Platform {
   virtual Result<bool> lock_profile(const std::string& dir) = 0;
   // Runs `on_available` on the main thread each time the network becomes available again.
   virtual void watch_network(std::function<void()> on_available) = 0;
+
+  // Default handlers and the file manager; its methods may be called from any thread.
+  virtual Desktop& desktop() = 0;
 };
 
 }  // namespace quillmar::platform

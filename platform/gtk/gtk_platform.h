@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gtk/desktop_theme.h"
+#include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/platform.h"
 #include "platform/profile_lock.h"
@@ -42,6 +43,7 @@ class GtkPlatform final : public Platform {
                                        std::function<void()> on_activate) override;
   Result<bool> lock_profile(const std::string& dir) override;
   void watch_network(std::function<void()> on_available) override;
+  Desktop& desktop() override { return desktop_; }
   // The desktop's light or dark preference, watched from the first window on.
   DesktopTheme& desktop_theme();
 
@@ -62,6 +64,7 @@ class GtkPlatform final : public Platform {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
 
   GtkEventLoop loop_;
+  GtkDesktop desktop_;
   WebKitWebContext* context_ = nullptr;  // one per process, made with the first web view
   std::array<SchemeRoute, 2> schemes_{{{"shell"}, {"ipc"}}};
   // Scheme requests find their window by web view; entries are removed when a web view goes.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gtk/file_drop.h"
+#include "platform/gtk/window_menus.h"
 #include "platform/platform.h"
 #include "platform/window_request_timer.h"
 #include "platform/window_requests.h"
@@ -62,6 +63,7 @@ class NativeWindow final : public Window {
   void after_page_scripts(std::function<void(bool)> then) override;
   void load_url(const std::string& url) override;
   void terminate_web_process() override;
+  WindowMenus& menus() override { return *menus_; }
 
   WebViewHandlers& handlers() { return handlers_; }
 
@@ -119,6 +121,7 @@ class NativeWindow final : public Window {
   GtkWidget* window_ = nullptr;
   WebKitWebView* webview_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;  // owned reference
+  std::unique_ptr<GtkWindowMenus> menus_;
   GdkWindowState state_ = GdkWindowState(0);
   RequestLink link_{*this};
   WindowRequests requests_{link_, {}};

@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/profile_lock.h"
+#include "platform/sim/sim_desktop.h"
 #include "platform/window_request_timer.h"
 #include "platform/window_requests.h"
 
@@ -65,6 +66,52 @@ struct FrameExtents {
 };
 
 class SimPlatform;
+class SimWindow;
+
+// A window's menus as a toolkit would show them: what is on screen, and what the standard
+// items asked of the window. Tests click items and press shortcuts.
+class SimWindowMenus final : public WindowMenus {
+ public:
+  // Height of a menu bar in physical pixels.
+  static constexpr uint32_t kBarHeight = 24;
+
+  SimWindowMenus(SimWindow& window, const WebViewHandlers& handlers)
+      : window_(window), handlers_(handlers) {}
+
+  void set_menu_bar(const std::optional<MenuSpec>& menu) override { bar = menu; }
+  void update_item(const MenuItemSpec& item) override;
+  void popup(const MenuSpec& menu, std::optional<PhysicalPosition> at) override {
+    popups.push_back({menu, at});
+  }
+  uint32_t menu_bar_height() const override { return bar ? kBarHeight : 0; }
+  void run_editing_command(EditingCommand command) override { editing_commands.push_back(command); }
+  void minimize() override;
+  void show_about_dialog(const AboutDialog& about) override { about_dialogs.push_back(about); }
+
+  // What is shown and what happened.
+  struct Popup {
+    MenuSpec menu;
+    std::optional<PhysicalPosition> at;
+  };
+  std::optional<MenuSpec> bar;
+  std::vector<Popup> popups;
+  std::vector<EditingCommand> editing_commands;
+  std::vector<AboutDialog> about_dialogs;
+
+  // The first item labelled `text` (depth first) in the menu bar, then in the last context
+  // menu; null when none shows it.
+  const MenuItemSpec* find(std::string_view text) const;
+  // The user clicks the item labelled `text`; false when no enabled item of that label can be
+  // reached (a disabled submenu hides its items).
+  bool click(std::string_view text);
+  // The user presses a shortcut: the first enabled item of the menu bar that has it answers,
+  // as a toolkit's shortcuts do. False when none does.
+  bool press(const Accelerator& accelerator);
+
+ private:
+  SimWindow& window_;
+  const WebViewHandlers& handlers_;
+};
 
 class SimWindow final : public Window {
  public:
@@ -109,6 +156,7 @@ class SimWindow final : public Window {
   // Ends the web process; the web view reports it from the event loop.
   void terminate_web_process() override;
   void after_page_scripts(std::function<void(bool)> then) override;
+  WindowMenus& menus() override { return menus_; }
 
   // Test controls.
   const WindowSpec& desc() const { return spec_; }
@@ -130,7 +178,8 @@ class SimWindow final : public Window {
   void send_scheme_request(std::string_view scheme, SchemeRequest request,
                            SchemeResponder responder);
   void post_message(std::string message, std::string document_url);
-  void page_closes_webview() { has_webview_ = false; }
+  void page_closes_webview();
+  SimWindowMenus& sim_menus() { return menus_; }
   // A new document commits in the web view.
   void navigate(const std::string& url);
   void user_clicks_close();
@@ -164,6 +213,7 @@ class SimWindow final : public Window {
   WindowSpec spec_;
   WebViewSpec webview_;
   WebViewHandlers handlers_;
+  SimWindowMenus menus_{*this, handlers_};
   // The monitor holding the largest part of the window, if any.
   const MonitorInfo* current_monitor() const;
   // The outer size of a client area with this window's frame.
@@ -233,6 +283,8 @@ class SimPlatform final : public Platform {
                                        std::function<void()> on_activate) override;
   Result<bool> lock_profile(const std::string& dir) override;
   void watch_network(std::function<void()> on_available) override;
+  Desktop& desktop() override { return desktop_; }
+  SimDesktop& sim_desktop() { return desktop_; }
 
   // The window last created with `label`, while it lives.
   SimWindow* window(std::string_view label) const;
@@ -265,6 +317,7 @@ class SimPlatform final : public Platform {
  private:
   friend class SimWindow;
   SimEventLoop loop_;
+  SimDesktop desktop_;
   std::map<std::string, SimWindow*, std::less<>> windows_;
   std::function<void()> on_activate_;
   std::vector<std::function<void()>> network_watchers_;

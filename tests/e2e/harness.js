@@ -11,6 +11,8 @@ const root = path.resolve(__dirname, '../..');
 const pages = path.join(__dirname, 'pages');
 const launcherPath = process.env.QUILLMAR_E2E_LAUNCHER || path.join(root, 'build/e2e/quillmar');
 const port = Number(process.env.QUILLMAR_E2E_PORT || 47444);
+// The helper programs tests/e2e/run builds beside the launcher (tests/e2e/tools/).
+const toolPath = (name) => path.join(path.dirname(launcherPath), name);
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript' };
 
 class GameHost {
@@ -21,6 +23,8 @@ class GameHost {
     this.waiters = [];
     this.released = new Set();
     this.requests = new Map();  // path -> how often it was asked for
+    // Served as /values.json: data a test hands to its pages.
+    this.values = {};
   }
 
   // Lets a page that waits on /go/<name> go on (see pages/e2e.js `proceed`).
@@ -70,6 +74,11 @@ class GameHost {
     if (url.pathname.startsWith('/go/')) {
       res.writeHead(this.released.has(url.pathname.slice(4)) ? 200 : 404, cors);
       res.end();
+      return;
+    }
+    if (url.pathname === '/values.json') {
+      res.writeHead(200, { ...cors, 'Content-Type': 'application/json' });
+      res.end(JSON.stringify(this.values));
       return;
     }
     let file = url.pathname === '/QUILLMAR.html' ? 'QUILLMAR.html' : url.pathname.slice(1);
@@ -127,8 +136,8 @@ function keptProfile() {
 // Starts the launcher (a fresh profile folder each time) showing `scenario` on the game page and,
 // if the page goes to the local front end, `localScenario` there.
 // `command` replaces the launcher (the benchmarks' bare baseline). `options.profile` (from
-// keptProfile) keeps the profile for the next start; `options.env` adds variables to the
-// launcher's environment, and removes those set to null.
+// keptProfile) keeps the profile for the next start; `options.env` adds to or overrides the
+// launcher's environment (e.g. a desktop home of the test's own); a variable set to null is removed.
 async function launch(host, scenario, localScenario = 'none', command = [launcherPath], options = {}) {
   host.scenario = scenario;
   host.localScenario = localScenario;
@@ -237,6 +246,6 @@ function pixel(x, y) {
 }
 
 module.exports = {
-  GameHost, launch, keptProfile, closeAll, windowId, clientGeometry, x11, sleep, until, port,
+  GameHost, launch, launcherPath, toolPath, keptProfile, closeAll, windowId, clientGeometry, x11, sleep, until, port,
   screenshot, pixel, startWeston,
 };

@@ -16,6 +16,7 @@
 #include "operations/window.h"
 #include "operations/window_geometry.h"
 #include "platform/sim/sim_platform.h"
+#include "tests/unit/worker_answer.h"
 
 namespace quillmar {
 namespace {
@@ -29,34 +30,7 @@ using platform::Rect;
 constexpr std::string_view kLocalPage = "shell://localhost/";
 constexpr std::string_view kGamePage = "https://play.quillmar.com/QUILLMAR.html?mp=1";
 
-// One call's answer, which arrives from a worker thread.
-class Answer {
- public:
-  void set(CallOutcome outcome) {
-    std::lock_guard lock(mutex_);
-    ++count_;
-    outcome_ = std::move(outcome);
-  }
-  int count() const {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
-  bool failed() const {
-    std::lock_guard lock(mutex_);
-    return outcome_.kind == CallOutcome::Kind::Failure;
-  }
-  // The failure's text, or the success's JSON text.
-  std::string text() const {
-    std::lock_guard lock(mutex_);
-    if (outcome_.kind != CallOutcome::Kind::Failure) return outcome_.json;
-    return json::parse(outcome_.json).get<std::string>();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  int count_ = 0;
-  CallOutcome outcome_;
-};
+using Answer = testing::WorkerAnswer;
 
 class WindowOpsTest : public ::testing::Test {
  protected:
