@@ -8,6 +8,11 @@
 
 namespace quillmar::platform::gtk {
 
+namespace {
+// How long one main-loop iteration may spend on posted tasks.
+constexpr gint64 kBatchBudgetUs = 2000;
+}  // namespace
+
 GtkEventLoop::~GtkEventLoop() {
   for (auto [source, timer] : timers_) {
     g_source_remove(source);
@@ -41,19 +46,29 @@ bool GtkEventLoop::can_run_now() const {
   return !ended_ && tasks_.empty();
 }
 
+// Runs the tasks that are waiting, in order, for up to kBatchBudgetUs: a main-loop iteration per
+// task would cost more than most tasks (an event's delivery, an answer) do themselves, while a
+// bounded batch still lets input and drawing in between.
 gboolean GtkEventLoop::run_next(gpointer self) {
   auto* loop = static_cast<GtkEventLoop*>(self);
-  std::function<void()> task;
-  {
-    std::lock_guard lock(loop->mutex_);
-    if (loop->tasks_.empty()) {
-      loop->idle_ = 0;
-      return G_SOURCE_REMOVE;
+  const gint64 until = g_get_monotonic_time() + kBatchBudgetUs;
+  bool first = true;
+  do {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(loop->mutex_);
+      if (loop->tasks_.empty()) {
+        loop->idle_ = 0;
+        return G_SOURCE_REMOVE;
+      }
+      // After a quit, what still waits is the shutdown's to cancel, as before the batch.
+      if (loop->quit_requested_ && !first) return G_SOURCE_CONTINUE;
+      first = false;
+      task = std::move(loop->tasks_.front());
+      loop->tasks_.pop_front();
     }
-    task = std::move(loop->tasks_.front());
-    loop->tasks_.pop_front();
-  }
-  task();
+    task();
+  } while (g_get_monotonic_time() < until);
   return G_SOURCE_CONTINUE;
 }
 

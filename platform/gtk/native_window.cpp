@@ -25,6 +25,9 @@ uint32_t to_physical_size(int logical, int scale) {
   return logical <= 0 ? 0u : static_cast<uint32_t>(int64_t{logical} * scale);
 }
 
+// At most one position report per display frame.
+constexpr gint64 kPositionReportUs = 16'000;
+
 }  // namespace
 
 NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebViewHandlers handlers)
@@ -77,6 +80,7 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebVie
 NativeWindow::~NativeWindow() {
   platform_.desktop_theme().unsubscribe(theme_subscription_);
   file_drop_.reset();
+  if (position_report_) g_source_remove(position_report_);
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_object_unref(content_);
@@ -323,7 +327,8 @@ gboolean NativeWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpoint
   const int s = w->scale();
   const PhysicalSize inner{to_physical_size(event->width, s), to_physical_size(event->height, s)};
   w->window_manager_answered(inner);
-  w->report_geometry(inner);
+  w->report_size(inner);
+  w->queue_position_report();
   return FALSE;
 }
 
@@ -387,16 +392,33 @@ void NativeWindow::raise(WindowEvent event) {
   if (handlers_.on_window_event) handlers_.on_window_event(std::move(event));
 }
 
-void NativeWindow::report_geometry(PhysicalSize inner) {
-  if (reported_size_ != inner) {
-    reported_size_ = inner;
-    raise(Resized{inner});
+void NativeWindow::report_size(PhysicalSize inner) {
+  if (reported_size_ == inner) return;
+  reported_size_ = inner;
+  raise(Resized{inner});
+}
+
+// A dragged window sends a configure event for every step, often faster than they are handled.
+// Pages hear where the window is at most once a display frame, and always where it ended: a
+// report is due at most kPositionReportUs after the last, and waits its turn among the events.
+void NativeWindow::queue_position_report() {
+  if (position_report_) return;
+  const gint64 due = last_position_report_ + kPositionReportUs - g_get_monotonic_time();
+  const guint wait_ms = due > 0 ? static_cast<guint>(due / 1000) : 0u;
+  position_report_ =
+      g_timeout_add_full(G_PRIORITY_DEFAULT, wait_ms, on_position_report, this, nullptr);
+}
+
+gboolean NativeWindow::on_position_report(gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  w->position_report_ = 0;
+  w->last_position_report_ = g_get_monotonic_time();
+  const PhysicalPosition position = w->shown_frame().position;
+  if (w->reported_position_ != position) {
+    w->reported_position_ = position;
+    w->raise(Moved{position});
   }
-  const PhysicalPosition position = shown_frame().position;
-  if (reported_position_ != position) {
-    reported_position_ = position;
-    raise(Moved{position});
-  }
+  return G_SOURCE_REMOVE;
 }
 
 void NativeWindow::on_active(GObject*, GParamSpec*, gpointer self) {

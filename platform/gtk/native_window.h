@@ -91,8 +91,10 @@ class NativeWindow final : public Window {
   static void on_active(GObject*, GParamSpec*, gpointer self);
   static void on_scale(GObject*, GParamSpec*, gpointer self);
   void raise(WindowEvent event);
-  // Reports Resized and Moved for what the window manager changed since the last report.
-  void report_geometry(PhysicalSize inner);
+  // Resized and Moved, for what the window manager changed since the last report.
+  void report_size(PhysicalSize inner);
+  void queue_position_report();
+  static gboolean on_position_report(gpointer self);
   GdkWindow* gdk_window() const;
   int scale() const;
   // What the window system shows now, in physical pixels.
@@ -136,6 +138,8 @@ class NativeWindow final : public Window {
   // What the core was last told of the window's size and position.
   std::optional<PhysicalSize> reported_size_;
   std::optional<PhysicalPosition> reported_position_;
+  guint position_report_ = 0;
+  gint64 last_position_report_ = 0;
 };
 
 }  // namespace quillmar::platform::gtk
