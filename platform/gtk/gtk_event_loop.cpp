@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace quillmar::platform::gtk {
@@ -12,6 +14,10 @@ constexpr gint64 kBatchBudgetUs = 2000;
 }  // namespace
 
 GtkEventLoop::~GtkEventLoop() {
+  for (auto [source, timer] : timers_) {
+    g_source_remove(source);
+    delete timer;
+  }
   std::deque<std::function<void()>> late;
   {
     std::lock_guard lock(mutex_);
@@ -64,6 +70,30 @@ gboolean GtkEventLoop::run_next(gpointer self) {
     task();
   } while (g_get_monotonic_time() < until);
   return G_SOURCE_CONTINUE;
+}
+
+GtkEventLoop::TimerId GtkEventLoop::run_after(std::chrono::milliseconds delay,
+                                              std::function<void()> task) {
+  auto* timer = new Timer{this, 0, std::move(task)};
+  const auto ms = static_cast<guint>(std::clamp<int64_t>(delay.count(), 0, G_MAXUINT));
+  timer->source = g_timeout_add_full(G_PRIORITY_DEFAULT, ms, run_timer, timer, nullptr);
+  timers_[timer->source] = timer;
+  return timer->source;
+}
+
+gboolean GtkEventLoop::run_timer(gpointer data) {
+  std::unique_ptr<Timer> timer(static_cast<Timer*>(data));
+  timer->loop->timers_.erase(timer->source);
+  timer->task();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkEventLoop::cancel_timer(TimerId id) {
+  auto it = timers_.find(static_cast<guint>(id));
+  if (it == timers_.end()) return;
+  std::unique_ptr<Timer> timer(it->second);
+  timers_.erase(it);
+  g_source_remove(timer->source);
 }
 
 void GtkEventLoop::drop_queued() {
