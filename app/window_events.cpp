@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "bridge/builtin_events.h"
 #include "bridge/channel_data_queue.h"
+#include "bridge/page_delivery.h"
 
 namespace quillmar {
 
@@ -95,12 +96,14 @@ void Application::on_close_requested(const std::weak_ptr<WindowEntry>& weak) {
     state->answered = state->answered || answered;
     if (--state->waiting == 0 && !state->answered) destroy_window(state->window);
   };
-  for (const auto& label : holders) {
-    // Behind the delivery: a page that answers has run the event too.
-    platform_.loop().post([this, label, settle] {
-      auto page = webview_window(label);
+  for (const auto& holder : holders) {
+    // Behind the delivery: a page that answers has run the event too. Only the document that
+    // listened can hold the close: a listen that was still on its way while the page moved on
+    // left a record that no document will act on.
+    platform_.loop().post([this, holder, settle] {
+      auto page = webview_window(holder.webview_label);
       if (!page || !page->native) return settle(false);
-      page->native->after_page_scripts(settle);
+      page->native->page_confirms(shows_document(holder.documents), settle);
     });
   }
 }

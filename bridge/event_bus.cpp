@@ -70,18 +70,23 @@ void EventBus::emit(std::string_view event, const nlohmann::json& payload,
   }
 }
 
-std::vector<std::string> EventBus::holders(std::string_view event,
-                                           std::string_view window_label) const {
+std::vector<EventBus::Holder> EventBus::holders(std::string_view event,
+                                                std::string_view window_label) const {
   const EventDelivery window = EventDelivery::window(std::string(window_label));
-  std::vector<std::string> out;
+  std::vector<Holder> out;
   std::lock_guard lock(mutex_);
   for (const auto& [label, webview] : webviews_) {
     auto records = webview.events.find(event);
     if (records == webview.events.end()) continue;
-    const bool holds = std::any_of(records->second.begin(), records->second.end(), [&](auto& r) {
-      return r.scope.kind != EventScope::Kind::Any && window.reaches(r.scope);
-    });
-    if (holds) out.push_back(label);
+    Holder holder{label, {}};
+    for (const Record& r : records->second) {
+      if (r.scope.kind == EventScope::Kind::Any || !window.reaches(r.scope)) continue;
+      auto& documents = holder.documents;
+      if (std::find(documents.begin(), documents.end(), r.document) == documents.end()) {
+        documents.push_back(r.document);
+      }
+    }
+    if (!holder.documents.empty()) out.push_back(std::move(holder));
   }
   return out;
 }

@@ -47,9 +47,14 @@ class EventBus {
   // script runs even when it names none).
   void emit(std::string_view event, const nlohmann::json& payload, const EventDelivery& delivery);
 
-  // Web views holding a record of `event` scoped Window or WebviewWindow with `window_label`:
-  // the pages that decide whether a close of that window goes ahead.
-  std::vector<std::string> holders(std::string_view event, std::string_view window_label) const;
+  // A web view holding records of `event` scoped Window or WebviewWindow with a window's label,
+  // and the documents that made them.
+  struct Holder {
+    std::string webview_label;
+    std::vector<std::string> documents;
+  };
+  // The pages that decide whether a close of `window_label` goes ahead.
+  std::vector<Holder> holders(std::string_view event, std::string_view window_label) const;
   // Whether `webview_label` holds any record of `event`.
   bool has_records(std::string_view webview_label, std::string_view event) const;
 

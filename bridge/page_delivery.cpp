@@ -30,6 +30,21 @@ std::string for_document(std::string_view document, std::string_view script) {
   return out;
 }
 
+std::string shows_document(const std::vector<std::string>& documents) {
+  if (documents.empty()) return "false";
+  for (const auto& document : documents) {
+    if (document.empty()) return "true";
+  }
+  // The ids are plain texts (see calling_document), safe inside a quoted literal.
+  std::string out = "(function () { const i = window.__SHELL_INTERNALS__; return !!i && [";
+  for (size_t n = 0; n < documents.size(); ++n) {
+    if (n) out += ", ";
+    out += "'" + documents[n] + "'";
+  }
+  out += "].includes(i.documentId); })()";
+  return out;
+}
+
 bool run_in_page(platform::EventLoop& loop, std::weak_ptr<WindowEntry> window,
                  std::string_view document, std::string script, ScriptDone done) {
   if (!document.empty()) script = for_document(document, script);

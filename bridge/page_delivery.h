@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/http.h"
 #include "platform/platform.h"
@@ -46,5 +47,9 @@ bool run_in_page(platform::EventLoop& loop, std::weak_ptr<WindowEntry> window,
 
 // `script` behind the document test that run_in_page applies.
 std::string for_document(std::string_view document, std::string_view script);
+
+// An expression that is true when the page shows one of `documents` (an empty one stands for
+// whatever document the page holds).
+std::string shows_document(const std::vector<std::string>& documents);
 
 }  // namespace quillmar

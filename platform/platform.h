@@ -194,6 +194,10 @@ class Window {
   // (true), or as soon as it is plain that it will not: there is no web view, its content
   // process is gone or not answering, or it did not answer within the backend's limit (false).
   virtual void after_page_scripts(std::function<void(bool answered)> then) = 0;
+  // The same wait for a condition: evaluates `expression` once the page has run every script
+  // handed to it so far, and calls `then` with true only when the page ran it within the limit
+  // and it came out true.
+  virtual void page_confirms(std::string expression, std::function<void(bool)> then) = 0;
   virtual void load_url(const std::string& url) = 0;
   // Ends the web view's process (one that no longer answers); on_web_process_gone follows.
   virtual void terminate_web_process() = 0;

@@ -646,6 +646,10 @@ void NativeWindow::after_page_scripts(std::function<void(bool)> then) {
   gtk::after_page_scripts(webview_, std::move(then));
 }
 
+void NativeWindow::page_confirms(std::string expression, std::function<void(bool)> then) {
+  gtk::page_confirms(webview_, expression, std::move(then));
+}
+
 void NativeWindow::load_url(const std::string& url) {
   if (webview_) webkit_web_view_load_uri(webview_, url.c_str());
 }

@@ -61,6 +61,7 @@ class NativeWindow final : public Window {
   std::string webview_url() const override;
   Result<void> evaluate_script(std::string script) override;
   void after_page_scripts(std::function<void(bool)> then) override;
+  void page_confirms(std::string expression, std::function<void(bool)> then) override;
   void load_url(const std::string& url) override;
   void terminate_web_process() override;
   WindowMenus& menus() override { return *menus_; }

@@ -13,6 +13,8 @@ constexpr guint kAnswerLimitMs = 2000;
 // Settled once, by whichever comes first: the page's answer or the limit.
 struct Barrier {
   std::function<void(bool)> then;
+  // Whether only a true value counts as the answer, not any value.
+  bool needs_true = false;
   guint timeout = 0;
   bool settled = false;
 
@@ -44,10 +46,13 @@ void on_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
       webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
   // An error here means the page did not run it: the content process ended, or the web view
   // went away.
-  const bool answered = value != nullptr;
+  Barrier& barrier = **box;
+  bool answered = value != nullptr;
+  if (value && barrier.needs_true) {
+    answered = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+  }
   if (value) g_object_unref(value);
   g_clear_error(&error);
-  Barrier& barrier = **box;
   if (barrier.timeout) {
     const guint timeout = std::exchange(barrier.timeout, 0u);
     g_source_remove(timeout);
@@ -55,17 +60,28 @@ void on_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
   barrier.settle(answered);
 }
 
-}  // namespace
-
-void after_page_scripts(WebKitWebView* view, std::function<void(bool)> then) {
+void evaluate_in_time(WebKitWebView* view, const std::string& script, bool needs_true,
+                      std::function<void(bool)> then) {
   if (!view || !webkit_web_view_get_is_web_process_responsive(view)) return then(false);
   auto barrier = std::make_shared<Barrier>();
   barrier->then = std::move(then);
+  barrier->needs_true = needs_true;
   barrier->timeout = g_timeout_add_full(G_PRIORITY_DEFAULT, kAnswerLimitMs, on_limit,
                                         new Box(barrier), delete_box);
   // Scripts run in the order they were handed over: once this one has run, so have the others.
-  webkit_web_view_evaluate_javascript(view, "0", 1, nullptr, nullptr, nullptr, on_evaluated,
-                                      new Box(barrier));
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, on_evaluated, new Box(barrier));
+}
+
+}  // namespace
+
+void after_page_scripts(WebKitWebView* view, std::function<void(bool)> then) {
+  evaluate_in_time(view, "0", false, std::move(then));
+}
+
+void page_confirms(WebKitWebView* view, const std::string& expression,
+                   std::function<void(bool)> then) {
+  evaluate_in_time(view, expression, true, std::move(then));
 }
 
 }  // namespace quillmar::platform::gtk

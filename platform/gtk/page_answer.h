@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
 
 namespace quillmar::platform::gtk {
 
@@ -11,5 +12,9 @@ namespace quillmar::platform::gtk {
 // before this call, or with false when it will not: no web view, a content process that is gone
 // or known not to answer, or no answer within a short limit.
 void after_page_scripts(WebKitWebView* view, std::function<void(bool answered)> then);
+
+// The same, evaluating `expression`: true only when the page ran it in time and it came out true.
+void page_confirms(WebKitWebView* view, const std::string& expression,
+                   std::function<void(bool)> then);
 
 }  // namespace quillmar::platform::gtk

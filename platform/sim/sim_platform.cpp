@@ -424,6 +424,10 @@ void SimWindow::after_page_scripts(std::function<void(bool)> then) {
   then(has_webview_ && page_answers);
 }
 
+void SimWindow::page_confirms(std::string expression, std::function<void(bool)> then) {
+  then(has_webview_ && page_answers && (!page_evaluates || page_evaluates(expression)));
+}
+
 void SimWindow::change_focus(bool on) {
   if (on == focused) return;
   focused = on;

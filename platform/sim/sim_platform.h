@@ -156,6 +156,7 @@ class SimWindow final : public Window {
   // Ends the web process; the web view reports it from the event loop.
   void terminate_web_process() override;
   void after_page_scripts(std::function<void(bool)> then) override;
+  void page_confirms(std::string expression, std::function<void(bool)> then) override;
   WindowMenus& menus() override { return menus_; }
 
   // Test controls.
@@ -209,6 +210,9 @@ class SimWindow final : public Window {
   void crash_content_process();
   // Whether the page runs what it is handed (after_page_scripts answers with it).
   bool page_answers = true;
+  // What an expression handed to page_confirms comes out as (true when unset), for tests that
+  // stand in for the page's state.
+  std::function<bool(const std::string& expression)> page_evaluates;
   std::optional<std::string> script_failure;  // evaluate_script fails with this when set
   bool minimized = false;
   bool focused = true;

@@ -664,6 +664,45 @@ TEST_F(EventTest, APageThatCannotRunScriptsCannotHoldTheCloseOff) {
   }
 }
 
+// A listen still on its way while the page commits a new document leaves a record that no
+// document acts on: it must not keep the window open. The page is asked whether it still shows
+// the document that listened.
+TEST_F(EventTest, OnlyTheDocumentThatListenedHoldsTheCloseOff) {
+  struct Case {
+    const char* name;
+    std::string shown;
+    bool held;
+  };
+  const Case cases[] = {
+      {"the listening document is shown", "d0c", true},
+      {"a newer document is shown", "n3w", false},
+  };
+  for (const auto& c : cases) {
+    open("page");
+    window("page")->navigate("shell://localhost/other.html");
+    run();
+    // Arrives after the commit, from the document that was navigated away.
+    call(
+        "listen",
+        {{"event", "shell://close-requested"}, {"target", scope("Window", "page")}, {"handler", 7}},
+        "page", "d0c");
+    std::vector<std::string> asked;
+    window("page")->page_evaluates = [&](const std::string& expression) {
+      asked.push_back(expression);
+      return expression.find("'" + c.shown + "'") != std::string::npos;
+    };
+    window("page")->user_clicks_close();
+    run();
+    EXPECT_EQ(app_.window("page") != nullptr, c.held) << c.name;
+    EXPECT_EQ(asked, std::vector<std::string>{shows_document({"d0c"})}) << c.name;
+    if (app_.window("page")) {
+      window("page")->page_evaluates = nullptr;
+      window("page")->destroy();
+    }
+    run();
+  }
+}
+
 TEST_F(EventTest, TheCloseOperationAsksAsTheUserDoes) {
   listen("shell://close-requested", scope("Window", "main"));
   InvokeRequest request;
