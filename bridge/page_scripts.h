@@ -19,6 +19,7 @@ extern const std::string_view ipc_dispatcher;
 extern const std::string_view ipc_global;
 extern const std::string_view listeners;
 extern const std::string_view metadata;
+extern const std::string_view path_constants;
 extern const std::string_view pattern;
 }  // namespace page_script
 

@@ -51,6 +51,7 @@ class NativeWindow final : public Window {
   void destroy() override;
 
   bool has_webview() const override { return webview_ != nullptr; }
+  Result<Rect> webview_bounds() const override;
   std::string webview_url() const override;
   Result<void> evaluate_script(std::string script) override;
   void load_url(const std::string& url) override;

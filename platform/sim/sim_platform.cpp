@@ -225,6 +225,13 @@ Result<void> SimWindow::evaluate_script(std::string script) {
   return {};
 }
 
+Result<Rect> SimWindow::webview_bounds() const {
+  if (!has_webview_) return make_error("the web view is gone");
+  const PhysicalSize inner = inner_size();
+  const uint32_t top = std::min(webview_top_offset, inner.height);
+  return Rect{{0, static_cast<int32_t>(top)}, {inner.width, inner.height - top}};
+}
+
 void SimWindow::send_scheme_request(std::string_view scheme, SchemeRequest request,
                                     SchemeResponder responder) {
   handlers_.on_scheme_request(scheme, std::move(request), std::move(responder));
@@ -277,6 +284,16 @@ Result<std::unique_ptr<Window>> SimPlatform::create_window(const WindowSpec& win
   if (window_creation_failure) return make_error(*window_creation_failure);
   return std::unique_ptr<Window>(
       std::make_unique<SimWindow>(*this, window, webview, std::move(handlers)));
+}
+
+Result<std::string> SimPlatform::known_folder(KnownFolder folder) const {
+  auto found = known_folders.find(folder);
+  if (found == known_folders.end()) return make_error("the system names no such folder");
+  return found->second;
+}
+
+Result<std::string> SimPlatform::current_dir() const {
+  return current_directory;
 }
 
 SimWindow* SimPlatform::window(std::string_view label) const {

@@ -85,6 +85,7 @@ class SimWindow final : public Window {
   void destroy() override;
 
   bool has_webview() const override { return has_webview_; }
+  Result<Rect> webview_bounds() const override;
   std::string webview_url() const override { return url_; }
   Result<void> evaluate_script(std::string script) override;
   void load_url(const std::string& url) override { url_ = url; }
@@ -107,6 +108,8 @@ class SimWindow final : public Window {
   void user_clicks_close();
   bool destroyed() const { return destroyed_; }
   std::optional<std::string> script_failure;  // evaluate_script fails with this when set
+  // What the window shows above the web view (a menu bar), in physical pixels.
+  uint32_t webview_top_offset = 0;
   bool minimized = false;
   bool focused = true;
   Theme theme_value = Theme::Light;
@@ -149,6 +152,8 @@ class SimPlatform final : public Platform {
   std::string data_home() const override { return data_dir; }
   std::string cache_home() const override { return cache_dir; }
   std::vector<std::string> preferred_languages() const override { return languages; }
+  Result<std::string> known_folder(KnownFolder folder) const override;
+  Result<std::string> current_dir() const override;
 
   // The window last created with `label`, while it lives.
   SimWindow* window(std::string_view label) const;
@@ -166,6 +171,10 @@ class SimPlatform final : public Platform {
   std::string data_dir = "/sim/data";
   std::string cache_dir = "/sim/cache";
   std::vector<std::string> languages{"en-US"};
+  // The folders the system names; a folder missing here is one the system has none for.
+  std::map<KnownFolder, std::string> known_folders;
+  // The current directory, or the system's description of why it cannot be read.
+  Result<std::string> current_directory = std::string("/sim/cwd");
 
  private:
   friend class SimWindow;

@@ -128,7 +128,7 @@ async function launch(host, scenario, localScenario = 'none', command = [launche
     fs.rmSync(data, { recursive: true, force: true });
     resolve(code === null ? signal : code);
   }));
-  const launched = { proc, exited, data, stderr: () => stderr };
+  const launched = { proc, exited, data, command, stderr: () => stderr };
   running.add(launched);
   exited.then(() => running.delete(launched));
   launched.close = async () => {

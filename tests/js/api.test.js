@@ -17,7 +17,7 @@ test('__SHELL__ holds frozen namespaces and stays writable itself', () => {
   const page = createPage()
   const api = page.window.__SHELL__
   assert.equal(api, page.window.__SHELL_IIFE__)
-  assert.deepEqual(Object.keys(api), ['core'])
+  assert.deepEqual(Object.keys(api), ['core', 'app', 'path'])
   assert.deepEqual(Object.keys(api.core).sort(), [
     'Channel',
     'PluginListener',

@@ -26,6 +26,7 @@ const placeholders = {
   'core.js': ['os_name', 'protocol_scheme'],
   'listeners.js': [],
   'drag_region.js': [],
+  'path_constants.js': ['sep', 'delimiter'],
   'ipc_global.js': []
 }
 
@@ -201,6 +202,14 @@ function bytesOf(data) {
   throw new Error(`not bytes: ${data}`)
 }
 
+// The command and JSON body of every request the page has sent.
+function sentCalls(page) {
+  return page.requests.map((request) => [
+    decodeURIComponent(request.url.slice('ipc://localhost/'.length)),
+    JSON.parse(request.body)
+  ])
+}
+
 // Resolves once `predicate` holds, polling between macrotasks.
 async function waitFor(predicate, what = 'condition') {
   for (let attempt = 0; attempt < 500; attempt += 1) {
@@ -225,5 +234,6 @@ module.exports = {
   okResponse,
   errorNameOf,
   bytesOf,
+  sentCalls,
   waitFor
 }
