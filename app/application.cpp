@@ -7,6 +7,7 @@
 #include "app/build_settings.h"
 #include "app/dispatch.h"
 #include "app/platform_traits.h"
+#include "bridge/builtin_events.h"
 #include "bridge/channel_data_queue.h"
 #include "bridge/channel_fetch.h"
 #include "bridge/ipc_scheme.h"
@@ -129,6 +130,7 @@ Result<void> Application::create_window(const WindowConfig& config) {
   window.decorations = config.decorations;
   window.visible = config.visible;
   window.focus = config.focus;
+  window.drag_drop = config.drag_drop_enabled;
   window.icon_rgba = context_.default_window_icon.rgba;
   window.icon_width = context_.default_window_icon.width;
   window.icon_height = context_.default_window_icon.height;
@@ -150,18 +152,18 @@ Result<void> Application::create_window(const WindowConfig& config) {
     on_message(weak, std::move(message), std::move(url));
   };
   handlers.on_destroyed = [this, label] { on_window_destroyed(label); };
-  // Channel data parked for a page that is gone would never be fetched.
-  handlers.on_page_load = [this, weak] {
-    if (auto e = weak.lock()) transport_.channel_data->discard(e->webview_label);
-  };
-  handlers.on_close_requested = [weak] {
-    if (auto e = weak.lock(); e && e->native) e->native->destroy();
+  handlers.on_page_load = [this, weak] { on_document_gone(weak); };
+  handlers.on_page_gone = [this, weak] { on_document_gone(weak); };
+  handlers.on_close_requested = [this, weak] { on_close_requested(weak); };
+  handlers.on_window_event = [this, weak](platform::WindowEvent event) {
+    on_window_event(weak, std::move(event));
   };
 
   auto native = platform_.create_window(window, webview, std::move(handlers));
   if (!native) return native.error();
   entry->native = std::move(*native);
-  windows_.emplace(config.label, std::move(entry));
+  const auto& created = *windows_.emplace(config.label, std::move(entry)).first->second;
+  announce_created(created);
   return {};
 }
 
@@ -188,8 +190,10 @@ void Application::on_window_destroyed(const std::string& label) {
   // The native window is being torn down by the platform; release our handle after it returns.
   auto entry = std::move(it->second);
   windows_.erase(it);
-  // Channel messages parked for this web view can no longer be fetched.
+  // Channel messages parked for this web view can no longer be fetched; its listeners are gone.
   transport_.channel_data->discard(entry->webview_label);
+  events_.drop_webview(entry->webview_label);
+  events_.emit(builtin_event::kDestroyed, nullptr, EventDelivery::window(entry->label));
   platform_.loop().post([entry = std::move(entry)] {});
   if (windows_.empty()) platform_.loop().quit(0);
 }

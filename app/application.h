@@ -14,6 +14,7 @@
 #include "app/context.h"
 #include "app/window_entry.h"
 #include "app/worker_pool.h"
+#include "bridge/event_bus.h"
 #include "bridge/page_scripts.h"
 #include "bridge/transport.h"
 #include "platform/platform.h"
@@ -39,6 +40,8 @@ class Application {
   CommandGroup& command_handler() { return *command_handler_; }
   // The worker threads of the operations that run off the main thread; safe from any thread.
   WorkerPool& workers() { return workers_; }
+  // The event-listener records and the delivery of events; safe from any thread.
+  EventBus& events() { return events_; }
 
   // The access-control authority: the context's, or one that grants nothing when the context
   // carries none.
@@ -77,6 +80,17 @@ class Application {
   void on_message(const std::weak_ptr<WindowEntry>& entry, std::string message, std::string url);
   void on_window_destroyed(const std::string& label);
 
+  // Native events of a window and its web view (window_events.cpp).
+  void on_window_event(const std::weak_ptr<WindowEntry>& entry, platform::WindowEvent event);
+  void on_close_requested(const std::weak_ptr<WindowEntry>& entry);
+  // The web view's document went away: what its page left behind goes too.
+  void on_document_gone(const std::weak_ptr<WindowEntry>& entry);
+  void announce_created(const WindowEntry& entry);
+  // The registered window that holds the web view `webview_label`, if any.
+  std::shared_ptr<WindowEntry> webview_window(std::string_view webview_label) const;
+  // Destroys the window unless it has gone already.
+  void destroy_window(const std::weak_ptr<WindowEntry>& entry);
+
   platform::Platform& platform_;
   ApplicationContext context_;
   std::shared_ptr<const Authority> authority_;
@@ -86,6 +100,7 @@ class Application {
   Transport transport_;
   std::string invoke_script_;  // the one start-up script that holds the key, rendered once
   std::map<std::string, std::shared_ptr<WindowEntry>, std::less<>> windows_;
+  EventBus events_{platform_.loop()};
   // Last, so that it is joined before anything its tasks may reach goes away.
   WorkerPool workers_{WorkerPool::default_size()};
 };

@@ -1,6 +1,7 @@
 #include "app/builtin_groups.h"
 
 #include "operations/app.h"
+#include "operations/event.h"
 #include "operations/path.h"
 #include "operations/webview.h"
 #include "operations/window.h"
@@ -28,7 +29,7 @@ std::unique_ptr<CommandGroup> make_opener_plugin() {
 std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {
   std::vector<std::unique_ptr<CommandGroup>> groups;
   groups.push_back(make_path_group());
-  groups.push_back(std::make_unique<EmptyGroup>("event"));
+  groups.push_back(make_event_group());
   groups.push_back(make_window_group());
   groups.push_back(make_webview_group());
   groups.push_back(make_app_group());

@@ -12,6 +12,7 @@
 
 #include "platform/geometry.h"
 #include "platform/http.h"
+#include "platform/window_events.h"
 #include "support/result.h"
 
 namespace quillmar::platform {
@@ -44,6 +45,10 @@ struct WebViewHandlers {
   std::function<void()> on_close_requested;
   // A new document was committed in the web view: what the previous page left waiting can go.
   std::function<void()> on_page_load;
+  // The web view's content process ended (it crashed or was killed): its document is gone.
+  std::function<void()> on_page_gone;
+  // Size, position, focus, scale, theme and file drags of the window and its web view.
+  std::function<void(WindowEvent)> on_window_event;
 };
 
 // Folders the system names for the user and for the program, whatever it calls them.
@@ -81,6 +86,8 @@ struct WindowSpec {
   bool decorations = true;
   bool visible = true;
   bool focus = true;
+  // Files dragged onto the web view are reported as Drag events, and never load in it.
+  bool drag_drop = true;
   // 32x32 RGBA, rows from the top, not premultiplied; empty for the platform default.
   std::string_view icon_rgba;
   uint32_t icon_width = 0;
@@ -145,6 +152,10 @@ class Window {
   virtual Result<Rect> webview_bounds() const = 0;
   // Runs a script in the page; fails when there is no web view.
   virtual Result<void> evaluate_script(std::string script) = 0;
+  // Calls `then` on the main thread once the page has run every script handed to it so far
+  // (true), or as soon as it is plain that it will not: there is no web view, its content
+  // process is gone or not answering, or it did not answer within the backend's limit (false).
+  virtual void after_page_scripts(std::function<void(bool answered)> then) = 0;
   virtual void load_url(const std::string& url) = 0;
 };
 

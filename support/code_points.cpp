@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <unicode/uchar.h>
+
 #include "support/utf8.h"
 
 namespace quillmar {
@@ -47,6 +49,20 @@ void append_utf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool is_alphanumeric(char32_t c) {
+  if (c >= kRawByteBase) return false;
+  const auto cp = static_cast<UChar32>(c);
+  if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
+  switch (u_charType(cp)) {
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_LETTER_NUMBER:
+    case U_OTHER_NUMBER:
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -17,4 +17,8 @@ std::vector<char32_t> decode_utf8_lenient(std::string_view text);
 // Appends `c` as UTF-8; a raw-byte value is appended as that byte.
 void append_utf8(std::string& out, char32_t c);
 
+// A Unicode letter or number: the Alphabetic property, or a decimal digit, letter number or
+// other number. Raw-byte values are neither.
+bool is_alphanumeric(char32_t c);
+
 }  // namespace quillmar

@@ -62,6 +62,435 @@ declare global {
     }
   }
 
+  // ---- dpi ------------------------------------------------------------------
+
+  namespace ShellDpi {
+    /** A size in logical pixels (physical pixels divided by the scale factor). */
+    class LogicalSize {
+      constructor(width: number, height: number);
+      constructor(size: { width: number; height: number } | { Logical: { width: number; height: number } });
+      readonly type: 'Logical';
+      width: number;
+      height: number;
+      toLogical(): LogicalSize;
+      /** Rounds to whole pixels, halves away from zero. */
+      toPhysical(scaleFactor: number): PhysicalSize;
+      toJSON(): { width: number; height: number };
+    }
+
+    /** A size in physical pixels. */
+    class PhysicalSize {
+      constructor(width: number, height: number);
+      constructor(size: { width: number; height: number } | { Physical: { width: number; height: number } });
+      readonly type: 'Physical';
+      width: number;
+      height: number;
+      toLogical(scaleFactor: number): LogicalSize;
+      toPhysical(): PhysicalSize;
+      toJSON(): { width: number; height: number };
+    }
+
+    class LogicalPosition {
+      constructor(x: number, y: number);
+      constructor(position: { x: number; y: number } | { Logical: { x: number; y: number } });
+      readonly type: 'Logical';
+      x: number;
+      y: number;
+      toLogical(): LogicalPosition;
+      toPhysical(scaleFactor: number): PhysicalPosition;
+      toJSON(): { x: number; y: number };
+    }
+
+    class PhysicalPosition {
+      constructor(x: number, y: number);
+      constructor(position: { x: number; y: number } | { Physical: { x: number; y: number } });
+      readonly type: 'Physical';
+      x: number;
+      y: number;
+      toLogical(scaleFactor: number): LogicalPosition;
+      toPhysical(): PhysicalPosition;
+      toJSON(): { x: number; y: number };
+    }
+
+    type SizeLike = LogicalSize | PhysicalSize | Size;
+    type PositionLike = LogicalPosition | PhysicalPosition | Position;
+
+    /** A size in either unit, as commands take it: {"Logical": {...}} or {"Physical": {...}}. */
+    class Size {
+      constructor(size: LogicalSize | PhysicalSize);
+      readonly size: LogicalSize | PhysicalSize;
+      toLogical(scaleFactor: number): LogicalSize;
+      toPhysical(scaleFactor: number): PhysicalSize;
+      toJSON(): { Logical: { width: number; height: number } } | { Physical: { width: number; height: number } };
+    }
+
+    class Position {
+      constructor(position: LogicalPosition | PhysicalPosition);
+      readonly position: LogicalPosition | PhysicalPosition;
+      toLogical(scaleFactor: number): LogicalPosition;
+      toPhysical(scaleFactor: number): PhysicalPosition;
+      toJSON(): { Logical: { x: number; y: number } } | { Physical: { x: number; y: number } };
+    }
+
+    interface Namespace {
+      LogicalPosition: typeof LogicalPosition;
+      LogicalSize: typeof LogicalSize;
+      PhysicalPosition: typeof PhysicalPosition;
+      PhysicalSize: typeof PhysicalSize;
+      Position: typeof Position;
+      Size: typeof Size;
+    }
+  }
+
+  // ---- event ----------------------------------------------------------------
+
+  namespace ShellEvents {
+    /** Which listeners an event is for, or which events a listener wants. */
+    type EventTarget =
+      | { kind: 'Any' }
+      | { kind: 'AnyLabel'; label: string }
+      | { kind: 'App' }
+      | { kind: 'Window'; label: string }
+      | { kind: 'Webview'; label: string }
+      | { kind: 'WebviewWindow'; label: string };
+
+    /**
+     * An event name: letters, digits and - / : _ only. The launcher's own events are the
+     * values of ShellEvent.
+     */
+    type EventName = `${ShellEventName}` | (string & Record<never, never>);
+
+    type ShellEventName =
+      | 'shell://resize'
+      | 'shell://move'
+      | 'shell://close-requested'
+      | 'shell://destroyed'
+      | 'shell://focus'
+      | 'shell://blur'
+      | 'shell://scale-change'
+      | 'shell://theme-changed'
+      | 'shell://window-created'
+      | 'shell://webview-created'
+      | 'shell://drag-enter'
+      | 'shell://drag-over'
+      | 'shell://drag-drop'
+      | 'shell://drag-leave'
+      | 'shell://suspended'
+      | 'shell://resumed';
+
+    /** What a handler receives. `id` is the listener's event id (-1 for page-local events). */
+    interface Event<T> {
+      event: EventName;
+      id: number;
+      payload: T;
+    }
+
+    type EventCallback<T> = (event: Event<T>) => void;
+    /** Stops the listener: in the page at once, in the core when the promise settles. */
+    type UnlistenFn = () => Promise<void> | void;
+
+    interface Options {
+      /** A label (any window or web view with it) or a scope; everyone when absent. */
+      target?: string | EventTarget;
+    }
+
+    interface Namespace {
+      readonly ShellEvent: {
+        readonly WINDOW_RESIZED: 'shell://resize';
+        readonly WINDOW_MOVED: 'shell://move';
+        readonly WINDOW_CLOSE_REQUESTED: 'shell://close-requested';
+        readonly WINDOW_DESTROYED: 'shell://destroyed';
+        readonly WINDOW_FOCUS: 'shell://focus';
+        readonly WINDOW_BLUR: 'shell://blur';
+        readonly WINDOW_SCALE_FACTOR_CHANGED: 'shell://scale-change';
+        readonly WINDOW_THEME_CHANGED: 'shell://theme-changed';
+        readonly WINDOW_CREATED: 'shell://window-created';
+        readonly WEBVIEW_CREATED: 'shell://webview-created';
+        readonly DRAG_ENTER: 'shell://drag-enter';
+        readonly DRAG_OVER: 'shell://drag-over';
+        readonly DRAG_DROP: 'shell://drag-drop';
+        readonly DRAG_LEAVE: 'shell://drag-leave';
+        readonly SUSPENDED: 'shell://suspended';
+        readonly RESUMED: 'shell://resumed';
+      };
+      listen<T>(event: EventName, handler: EventCallback<T>, options?: Options): Promise<UnlistenFn>;
+      /** Listens for the next event only: the listener is removed before the handler runs. */
+      once<T>(event: EventName, handler: EventCallback<T>, options?: Options): Promise<UnlistenFn>;
+      emit<T>(event: string, payload?: T): Promise<void>;
+      emitTo<T>(target: string | EventTarget, event: string, payload?: T): Promise<void>;
+    }
+  }
+
+  // ---- window ---------------------------------------------------------------
+
+  namespace ShellWindow {
+    type Theme = 'light' | 'dark';
+
+    interface Monitor {
+      name: string | null;
+      size: ShellDpi.PhysicalSize;
+      position: ShellDpi.PhysicalPosition;
+      workArea: { position: ShellDpi.PhysicalPosition; size: ShellDpi.PhysicalSize };
+      scaleFactor: number | null;
+    }
+
+    type DragDropEvent =
+      | { type: 'enter'; paths: string[]; position: ShellDpi.PhysicalPosition }
+      | { type: 'over'; position: ShellDpi.PhysicalPosition }
+      | { type: 'drop'; paths: string[]; position: ShellDpi.PhysicalPosition }
+      | { type: 'leave' };
+
+    type UserAttentionType = 1 | 2;
+    type ProgressBarStatus = 'none' | 'normal' | 'indeterminate' | 'paused' | 'error';
+
+    class CloseRequestedEvent {
+      readonly event: ShellEvents.EventName;
+      readonly id: number;
+      /** Keeps the window open: it is not destroyed after the handler. */
+      preventDefault(): void;
+      isPreventDefault(): boolean;
+    }
+
+    /** Page-local events of a window or web view object, raised when its creation settles. */
+    type CreationEvent = 'shell://created' | 'shell://error';
+
+    /** Events of one window or web view object: scoped to the object's label. */
+    interface Scoped {
+      readonly label: string;
+      listen<T>(event: ShellEvents.EventName | CreationEvent, handler: ShellEvents.EventCallback<T>): Promise<ShellEvents.UnlistenFn>;
+      once<T>(event: ShellEvents.EventName | CreationEvent, handler: ShellEvents.EventCallback<T>): Promise<ShellEvents.UnlistenFn>;
+      emit<T>(event: string, payload?: T): Promise<void>;
+      emitTo<T>(target: string | ShellEvents.EventTarget, event: string, payload?: T): Promise<void>;
+      onDragDropEvent(handler: ShellEvents.EventCallback<DragDropEvent>): Promise<ShellEvents.UnlistenFn>;
+    }
+
+    interface WindowOptions {
+      /** Sets up an object for an existing window instead of creating one. */
+      skip?: boolean;
+      [option: string]: unknown;
+    }
+
+    class Window implements Scoped {
+      /** Creates a window (unless `options.skip`); shell://created or shell://error follows. */
+      constructor(label: string, options?: WindowOptions);
+      readonly label: string;
+      static getCurrent(): Window;
+      static getAll(): Promise<Window[]>;
+      static getByLabel(label: string): Promise<Window | null>;
+
+      listen<T>(event: ShellEvents.EventName | CreationEvent, handler: ShellEvents.EventCallback<T>): Promise<ShellEvents.UnlistenFn>;
+      once<T>(event: ShellEvents.EventName | CreationEvent, handler: ShellEvents.EventCallback<T>): Promise<ShellEvents.UnlistenFn>;
+      emit<T>(event: string, payload?: T): Promise<void>;
+      emitTo<T>(target: string | ShellEvents.EventTarget, event: string, payload?: T): Promise<void>;
+      onResized(handler: ShellEvents.EventCallback<ShellDpi.PhysicalSize>): Promise<ShellEvents.UnlistenFn>;
+      onMoved(handler: ShellEvents.EventCallback<ShellDpi.PhysicalPosition>): Promise<ShellEvents.UnlistenFn>;
+      /** Holds every close of this window off; the window is destroyed after the handler unless it calls preventDefault(). */
+      onCloseRequested(handler: (event: CloseRequestedEvent) => void | Promise<void>): Promise<ShellEvents.UnlistenFn>;
+      onDragDropEvent(handler: ShellEvents.EventCallback<DragDropEvent>): Promise<ShellEvents.UnlistenFn>;
+      onFocusChanged(handler: ShellEvents.EventCallback<boolean>): Promise<ShellEvents.UnlistenFn>;
+      onScaleChanged(handler: ShellEvents.EventCallback<{ scaleFactor: number; size: { width: number; height: number } }>): Promise<ShellEvents.UnlistenFn>;
+      onThemeChanged(handler: ShellEvents.EventCallback<Theme>): Promise<ShellEvents.UnlistenFn>;
+
+      scaleFactor(): Promise<number>;
+      innerPosition(): Promise<ShellDpi.PhysicalPosition>;
+      outerPosition(): Promise<ShellDpi.PhysicalPosition>;
+      innerSize(): Promise<ShellDpi.PhysicalSize>;
+      outerSize(): Promise<ShellDpi.PhysicalSize>;
+      isFullscreen(): Promise<boolean>;
+      isMinimized(): Promise<boolean>;
+      isMaximized(): Promise<boolean>;
+      isFocused(): Promise<boolean>;
+      isDecorated(): Promise<boolean>;
+      isResizable(): Promise<boolean>;
+      isMaximizable(): Promise<boolean>;
+      isMinimizable(): Promise<boolean>;
+      isClosable(): Promise<boolean>;
+      isVisible(): Promise<boolean>;
+      isEnabled(): Promise<boolean>;
+      isAlwaysOnTop(): Promise<boolean>;
+      title(): Promise<string>;
+      theme(): Promise<Theme | null>;
+      activityName(): Promise<string>;
+      sceneIdentifier(): Promise<string>;
+
+      center(): Promise<void>;
+      /** Asks the window to close as its close button does: listeners may hold it off. */
+      close(): Promise<void>;
+      /** Closes the window at once. */
+      destroy(): Promise<void>;
+      show(): Promise<void>;
+      hide(): Promise<void>;
+      setFocus(): Promise<void>;
+      minimize(): Promise<void>;
+      unminimize(): Promise<void>;
+      maximize(): Promise<void>;
+      unmaximize(): Promise<void>;
+      toggleMaximize(): Promise<void>;
+      startDragging(): Promise<void>;
+      startResizeDragging(direction: string): Promise<void>;
+      requestUserAttention(requestType: UserAttentionType | null): Promise<void>;
+      setSize(size: ShellDpi.SizeLike): Promise<void>;
+      setMinSize(size: ShellDpi.SizeLike | null | undefined): Promise<void>;
+      setMaxSize(size: ShellDpi.SizeLike | null | undefined): Promise<void>;
+      setSizeConstraints(constraints: Record<string, number | undefined>): Promise<void>;
+      setPosition(position: ShellDpi.PositionLike): Promise<void>;
+      setFullscreen(fullscreen: boolean): Promise<void>;
+      setSimpleFullscreen(fullscreen: boolean): Promise<void>;
+      setResizable(resizable: boolean): Promise<void>;
+      setEnabled(enabled: boolean): Promise<void>;
+      setMaximizable(maximizable: boolean): Promise<void>;
+      setMinimizable(minimizable: boolean): Promise<void>;
+      setClosable(closable: boolean): Promise<void>;
+      setTitle(title: string): Promise<void>;
+      setDecorations(decorations: boolean): Promise<void>;
+      setShadow(enable: boolean): Promise<void>;
+      setEffects(effects: { effects: string[]; state?: string; radius?: number; color?: unknown }): Promise<void>;
+      clearEffects(): Promise<void>;
+      setAlwaysOnTop(alwaysOnTop: boolean): Promise<void>;
+      setAlwaysOnBottom(alwaysOnBottom: boolean): Promise<void>;
+      setContentProtected(protected_: boolean): Promise<void>;
+      setSkipTaskbar(skip: boolean): Promise<void>;
+      setVisibleOnAllWorkspaces(visible: boolean): Promise<void>;
+      setFocusable(focusable: boolean): Promise<void>;
+      setIcon(icon: unknown): Promise<void>;
+      setOverlayIcon(icon?: unknown): Promise<void>;
+      setBadgeCount(count?: number): Promise<void>;
+      setBadgeLabel(label?: string): Promise<void>;
+      setProgressBar(state: { status?: ProgressBarStatus; progress?: number }): Promise<void>;
+      setCursorGrab(grab: boolean): Promise<void>;
+      setCursorVisible(visible: boolean): Promise<void>;
+      setCursorIcon(icon: string): Promise<void>;
+      setCursorPosition(position: ShellDpi.PositionLike): Promise<void>;
+      setIgnoreCursorEvents(ignore: boolean): Promise<void>;
+      setBackgroundColor(color: unknown): Promise<void>;
+      setTheme(theme?: Theme | null): Promise<void>;
+      setTitleBarStyle(style: string): Promise<void>;
+    }
+
+    interface Namespace {
+      Window: typeof Window;
+      CloseRequestedEvent: typeof CloseRequestedEvent;
+      readonly Effect: Readonly<Record<string, string>>;
+      readonly EffectState: {
+        readonly FollowsWindowActiveState: 'followsWindowActiveState';
+        readonly Active: 'active';
+        readonly Inactive: 'inactive';
+      };
+      readonly ProgressBarStatus: {
+        readonly None: 'none';
+        readonly Normal: 'normal';
+        readonly Indeterminate: 'indeterminate';
+        readonly Paused: 'paused';
+        readonly Error: 'error';
+      };
+      readonly UserAttentionType: { readonly Critical: 1; readonly Informational: 2 };
+      LogicalPosition: typeof ShellDpi.LogicalPosition;
+      LogicalSize: typeof ShellDpi.LogicalSize;
+      PhysicalPosition: typeof ShellDpi.PhysicalPosition;
+      PhysicalSize: typeof ShellDpi.PhysicalSize;
+      getCurrentWindow(): Window;
+      getAllWindows(): Promise<Window[]>;
+      currentMonitor(): Promise<Monitor | null>;
+      primaryMonitor(): Promise<Monitor | null>;
+      monitorFromPoint(x: number, y: number): Promise<Monitor | null>;
+      availableMonitors(): Promise<Monitor[]>;
+      cursorPosition(): Promise<ShellDpi.PhysicalPosition>;
+    }
+  }
+
+  // ---- webview --------------------------------------------------------------
+
+  namespace ShellWebview {
+    /** Operations of a web view that the combined window-and-web-view object shares. */
+    interface WebviewOperations {
+      /** Top-left corner relative to the window's client area. */
+      position(): Promise<ShellDpi.PhysicalPosition>;
+      size(): Promise<ShellDpi.PhysicalSize>;
+      setZoom(scaleFactor: number): Promise<void>;
+      setAutoResize(autoResize: boolean): Promise<void>;
+      reparent(window: ShellWindow.Window | string): Promise<void>;
+      clearAllBrowsingData(): Promise<void>;
+    }
+
+    class Webview implements ShellWindow.Scoped, WebviewOperations {
+      /** Creates a web view in `window` (unless `options.skip`). */
+      constructor(window: ShellWindow.Window, label: string, options?: ShellWindow.WindowOptions);
+      readonly window: ShellWindow.Window;
+      readonly label: string;
+      static getCurrent(): Webview;
+      static getAll(): Promise<Webview[]>;
+      static getByLabel(label: string): Promise<Webview | null>;
+      listen<T>(event: ShellEvents.EventName | ShellWindow.CreationEvent, handler: ShellEvents.EventCallback<T>): Promise<ShellEvents.UnlistenFn>;
+      once<T>(event: ShellEvents.EventName | ShellWindow.CreationEvent, handler: ShellEvents.EventCallback<T>): Promise<ShellEvents.UnlistenFn>;
+      emit<T>(event: string, payload?: T): Promise<void>;
+      emitTo<T>(target: string | ShellEvents.EventTarget, event: string, payload?: T): Promise<void>;
+      onDragDropEvent(handler: ShellEvents.EventCallback<ShellWindow.DragDropEvent>): Promise<ShellEvents.UnlistenFn>;
+      position(): Promise<ShellDpi.PhysicalPosition>;
+      size(): Promise<ShellDpi.PhysicalSize>;
+      setZoom(scaleFactor: number): Promise<void>;
+      setAutoResize(autoResize: boolean): Promise<void>;
+      reparent(window: ShellWindow.Window | string): Promise<void>;
+      clearAllBrowsingData(): Promise<void>;
+      close(): Promise<void>;
+      show(): Promise<void>;
+      hide(): Promise<void>;
+      setFocus(): Promise<void>;
+      setSize(size: ShellDpi.SizeLike): Promise<void>;
+      setPosition(position: ShellDpi.PositionLike): Promise<void>;
+      setBackgroundColor(color: unknown): Promise<void>;
+    }
+
+    interface Namespace {
+      Webview: typeof Webview;
+      getCurrentWebview(): Webview;
+      getAllWebviews(): Promise<Webview[]>;
+    }
+  }
+
+  // ---- webviewWindow --------------------------------------------------------
+
+  namespace ShellWebviewWindow {
+    /** A window and the web view of the same label that fills it. */
+    class WebviewWindow extends ShellWindow.Window implements ShellWebview.WebviewOperations {
+      constructor(label: string, options?: ShellWindow.WindowOptions);
+      static getCurrent(): WebviewWindow;
+      static getAll(): Promise<WebviewWindow[]>;
+      static getByLabel(label: string): Promise<WebviewWindow | null>;
+      position(): Promise<ShellDpi.PhysicalPosition>;
+      size(): Promise<ShellDpi.PhysicalSize>;
+      setZoom(scaleFactor: number): Promise<void>;
+      setAutoResize(autoResize: boolean): Promise<void>;
+      reparent(window: ShellWindow.Window | string): Promise<void>;
+      clearAllBrowsingData(): Promise<void>;
+    }
+
+    interface Namespace {
+      WebviewWindow: typeof WebviewWindow;
+      getCurrentWebviewWindow(): WebviewWindow;
+      getAllWebviewWindows(): Promise<WebviewWindow[]>;
+    }
+  }
+
+  // ---- mocks ----------------------------------------------------------------
+
+  namespace ShellMocks {
+    interface Namespace {
+      /**
+       * Answers every call of a page that runs without the bridge (a game's own tests). With
+       * `shouldMockEvents`, listen and emit work inside the page. Throws in a page with the bridge.
+       */
+      mockIPC(
+        handler: (cmd: string, args: Record<string, unknown>, options?: ShellCore.InvokeOptions) => unknown,
+        options?: { shouldMockEvents?: boolean }
+      ): void;
+      /** The page lives in window `current`. */
+      mockWindows(current: string, ...additionalWindows: string[]): void;
+      mockConvertFileSrc(osName: string): void;
+      /** Removes what the other mocks put in place. */
+      clearMocks(): void;
+    }
+  }
+
   // ---- app -------------------------------------------------------------------
 
   namespace ShellApp {
@@ -74,8 +503,6 @@ declare global {
       AppImage = 'appimage',
       App = 'app',
     }
-
-    type Theme = 'light' | 'dark';
 
     interface Namespace {
       readonly BundleType: typeof BundleType;
@@ -90,7 +517,7 @@ declare global {
       // The launcher refuses the calls below: no capability grants them.
       show(): Promise<void>;
       hide(): Promise<void>;
-      setTheme(theme?: Theme | null): Promise<void>;
+      setTheme(theme?: ShellWindow.Theme | null): Promise<void>;
       setDockVisibility(visible: boolean): Promise<void>;
       fetchDataStoreIdentifiers(): Promise<number[][]>;
       removeDataStore(uuid: number[]): Promise<void>;
@@ -181,6 +608,12 @@ declare global {
 
   interface ShellApi {
     readonly core: ShellCore.Namespace;
+    readonly dpi: ShellDpi.Namespace;
+    readonly event: ShellEvents.Namespace;
+    readonly window: ShellWindow.Namespace;
+    readonly webview: ShellWebview.Namespace;
+    readonly webviewWindow: ShellWebviewWindow.Namespace;
+    readonly mocks: ShellMocks.Namespace;
     readonly app: ShellApp.Namespace;
     readonly path: ShellPath.Namespace;
   }
@@ -200,8 +633,14 @@ declare global {
     convertFileSrc(filePath: string, protocol?: string): string;
   }
 
+  interface ShellEventPluginInternals {
+    /** Stops the page from running the handler of listener `eventId`. */
+    unregisterListener(event: string, eventId: number): void;
+  }
+
   interface Window {
     __SHELL__: ShellApi;
+    readonly __SHELL_EVENT_PLUGIN_INTERNALS__: ShellEventPluginInternals;
     readonly __SHELL_INTERNALS__: ShellInternals;
     readonly isShell: true;
   }

@@ -172,6 +172,11 @@ Result<std::string> GtkPlatform::current_dir() const {
   return posix_current_dir();
 }
 
+DesktopTheme& GtkPlatform::desktop_theme() {
+  if (!theme_) theme_ = std::make_unique<DesktopTheme>();
+  return *theme_;
+}
+
 std::string GtkPlatform::data_home() const {
   auto folder = known_folder(KnownFolder::Data);
   return folder ? *folder : std::string();

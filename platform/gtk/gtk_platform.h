@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gtk/desktop_theme.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/platform.h"
 
@@ -35,6 +36,8 @@ class GtkPlatform final : public Platform {
   std::string data_home() const override;
   std::string cache_home() const override;
   std::vector<std::string> preferred_languages() const override;
+  // The desktop's light or dark preference, watched from the first window on.
+  DesktopTheme& desktop_theme();
 
  private:
   struct Token {};
@@ -57,6 +60,7 @@ class GtkPlatform final : public Platform {
   std::array<SchemeRoute, 2> schemes_{{{"shell"}, {"ipc"}}};
   // Scheme requests find their window by web view; entries are removed when a web view goes.
   std::map<WebKitWebView*, WebViewHandlers*> routes_;
+  std::unique_ptr<DesktopTheme> theme_;
   friend class NativeWindow;
 };
 

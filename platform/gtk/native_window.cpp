@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/gtk/desktop_theme.h"
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/page_answer.h"
 #include "platform/gtk/webkit_compat.h"
 
 namespace quillmar::platform::gtk {
@@ -35,7 +37,8 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebVie
       label_(desc.label),
       handlers_(std::move(handlers)),
       maximizable_(desc.maximizable),
-      minimizable_(desc.minimizable) {
+      minimizable_(desc.minimizable),
+      drag_drop_(desc.drag_drop) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* win = GTK_WINDOW(window_);
   gtk_window_set_title(win, desc.title.c_str());
@@ -58,6 +61,10 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebVie
   g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale), this);
+  theme_subscription_ =
+      platform_.desktop_theme().subscribe([this](Theme theme) { raise(ThemeChanged{theme}); });
   if (desc.fullscreen) {
     requested_fullscreen_ = true;  // until the window manager's state event
     expect_settled();
@@ -66,6 +73,8 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebVie
 }
 
 NativeWindow::~NativeWindow() {
+  platform_.desktop_theme().unsubscribe(theme_subscription_);
+  file_drop_.reset();
   if (settle_timeout_) g_source_remove(settle_timeout_);
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
@@ -131,6 +140,11 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
                    }),
                    nullptr);
   g_signal_connect(webview_, "destroy", G_CALLBACK(on_webview_destroy), this);
+  g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  if (drag_drop_) {
+    file_drop_ = std::make_unique<FileDrop>(GTK_WIDGET(webview_),
+                                            [this](Drag drag) { raise(std::move(drag)); });
+  }
   g_signal_connect(webview_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      auto* w = static_cast<NativeWindow*>(self);
@@ -190,7 +204,40 @@ gboolean NativeWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpoint
   if (w->requested_position_ && *w->requested_position_ == w->shown_frame().position) {
     w->requested_position_.reset();
   }
+  w->report_geometry({to_physical_size(event->width, s), to_physical_size(event->height, s)});
   return FALSE;
+}
+
+void NativeWindow::raise(WindowEvent event) {
+  if (handlers_.on_window_event) handlers_.on_window_event(std::move(event));
+}
+
+void NativeWindow::report_geometry(PhysicalSize inner) {
+  if (reported_size_ != inner) {
+    reported_size_ = inner;
+    raise(Resized{inner});
+  }
+  const PhysicalPosition position = shown_frame().position;
+  if (reported_position_ != position) {
+    reported_position_ = position;
+    raise(Moved{position});
+  }
+}
+
+void NativeWindow::on_active(GObject*, GParamSpec*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  w->raise(FocusChanged{w->is_focused()});
+}
+
+void NativeWindow::on_scale(GObject*, GParamSpec*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  w->raise(ScaleChanged{w->scale_factor(), w->shown_inner_size()});
+}
+
+void NativeWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                             gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (w->handlers_.on_page_gone) w->handlers_.on_page_gone();
 }
 
 gboolean NativeWindow::on_settle_timeout(gpointer self) {
@@ -214,6 +261,7 @@ void NativeWindow::forget_requests() {
 
 void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
+  w->file_drop_.reset();
   w->platform_.routes_.erase(w->webview_);
   g_signal_handlers_disconnect_by_data(w->webview_, w);
   w->webview_ = nullptr;
@@ -321,14 +369,7 @@ std::string NativeWindow::title() const {
 }
 
 Theme NativeWindow::theme() const {
-  GtkSettings* settings = gtk_settings_get_default();
-  gboolean prefer_dark = FALSE;
-  gchar* name = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name,
-               nullptr);
-  bool dark = prefer_dark || (name && g_str_has_suffix(name, "-dark"));
-  g_free(name);
-  return dark ? Theme::Dark : Theme::Light;
+  return platform_.desktop_theme().current();
 }
 
 // A change of state through the window manager, which places the window itself: earlier size
@@ -448,6 +489,10 @@ Result<void> NativeWindow::evaluate_script(std::string script) {
   webkit_web_view_evaluate_javascript(webview_, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
   return {};
+}
+
+void NativeWindow::after_page_scripts(std::function<void(bool)> then) {
+  gtk::after_page_scripts(webview_, std::move(then));
 }
 
 void NativeWindow::load_url(const std::string& url) {

@@ -4,10 +4,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/gtk/file_drop.h"
 #include "platform/platform.h"
 
 namespace quillmar::platform::gtk {
@@ -54,6 +56,7 @@ class NativeWindow final : public Window {
   Result<Rect> webview_bounds() const override;
   std::string webview_url() const override;
   Result<void> evaluate_script(std::string script) override;
+  void after_page_scripts(std::function<void(bool)> then) override;
   void load_url(const std::string& url) override;
 
   WebViewHandlers& handlers() { return handlers_; }
@@ -67,6 +70,14 @@ class NativeWindow final : public Window {
   static void on_webview_destroy(GtkWidget*, gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
+  // Window events for the core: each signal in its own small handler.
+  static void on_active(GObject*, GParamSpec*, gpointer self);
+  static void on_scale(GObject*, GParamSpec*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer self);
+  void raise(WindowEvent event);
+  // Reports Resized and Moved for what the window manager changed since the last report.
+  void report_geometry(PhysicalSize inner);
   GdkWindow* gdk_window() const;
   int scale() const;
   // What the window system shows now, in physical pixels.
@@ -94,6 +105,12 @@ class NativeWindow final : public Window {
   guint settle_timeout_ = 0;
   bool maximizable_ = true;
   bool minimizable_ = true;
+  bool drag_drop_ = true;
+  std::unique_ptr<FileDrop> file_drop_;
+  uint64_t theme_subscription_ = 0;
+  // What the core was last told of the window's size and position.
+  std::optional<PhysicalSize> reported_size_;
+  std::optional<PhysicalPosition> reported_position_;
 };
 
 }  // namespace quillmar::platform::gtk

@@ -172,8 +172,26 @@ std::optional<Rect> SimWindow::visible_frame_bounds() const {
   return r;
 }
 
+void SimWindow::raise(WindowEvent event) {
+  if (handlers_.on_window_event) handlers_.on_window_event(std::move(event));
+}
+
+void SimWindow::report_geometry(const Rect& before, PhysicalSize inner_before) {
+  if (inner_size() != inner_before) raise(Resized{inner_size()});
+  if (outer_.position != before.position) raise(Moved{outer_.position});
+}
+
+void SimWindow::set_outer_rect(Rect rect) {
+  const Rect before = outer_;
+  const PhysicalSize inner = inner_size();
+  outer_ = rect;
+  report_geometry(before, inner);
+}
+
 void SimWindow::set_fullscreen(bool on) {
   if (on == fullscreen_) return;
+  const Rect before = outer_;
+  const PhysicalSize inner = inner_size();
   if (on) {
     // Borderless on the display that holds the window; placement and frame come back after.
     fullscreen_restore_ = outer_;
@@ -184,10 +202,13 @@ void SimWindow::set_fullscreen(bool on) {
     fullscreen_ = false;
     outer_ = fullscreen_restore_;
   }
+  report_geometry(before, inner);
 }
 
 void SimWindow::set_maximized(bool on) {
   if (on == maximized_ || fullscreen_) return;
+  const Rect before = outer_;
+  const PhysicalSize inner = inner_size();
   if (on) {
     maximize_restore_ = outer_;
     maximized_ = true;
@@ -196,25 +217,32 @@ void SimWindow::set_maximized(bool on) {
     maximized_ = false;
     outer_ = maximize_restore_;
   }
+  report_geometry(before, inner);
 }
 
 void SimWindow::set_inner_size(PhysicalSize size) {
+  const Rect before = outer_;
+  const PhysicalSize inner = inner_size();
   if (is_decorated()) {
     const FrameExtents& f = platform_.frame;
     size.width += uint32_t(f.left + f.right);
     size.height += uint32_t(f.top + f.bottom);
   }
   outer_.size = size;
+  report_geometry(before, inner);
 }
 
 void SimWindow::set_outer_position(PhysicalPosition position) {
+  const Rect before = outer_;
   outer_.position = position;
+  report_geometry(before, inner_size());
 }
 
 void SimWindow::destroy() {
   if (destroyed_) return;
   destroyed_ = true;
   has_webview_ = false;
+  platform_.scripts_of_destroyed[spec_.label] = scripts_;
   if (handlers_.on_destroyed) handlers_.on_destroyed();
 }
 
@@ -232,6 +260,36 @@ Result<Rect> SimWindow::webview_bounds() const {
   return Rect{{0, static_cast<int32_t>(top)}, {inner.width, inner.height - top}};
 }
 
+void SimWindow::after_page_scripts(std::function<void(bool)> then) {
+  then(has_webview_ && page_answers);
+}
+
+void SimWindow::change_focus(bool on) {
+  if (on == focused) return;
+  focused = on;
+  raise(FocusChanged{on});
+}
+
+void SimWindow::change_theme(Theme theme) {
+  if (theme == theme_value) return;
+  theme_value = theme;
+  raise(ThemeChanged{theme});
+}
+
+void SimWindow::report_scale_change() {
+  raise(ScaleChanged{scale_factor(), inner_size()});
+}
+
+void SimWindow::drag(DragPhase phase, std::vector<std::string> paths, PhysicalPosition position,
+                     DragSource source) {
+  raise(Drag{phase, source, std::move(paths), position});
+}
+
+void SimWindow::crash_content_process() {
+  page_answers = false;
+  if (handlers_.on_page_gone) handlers_.on_page_gone();
+}
+
 void SimWindow::send_scheme_request(std::string_view scheme, SchemeRequest request,
                                     SchemeResponder responder) {
   handlers_.on_scheme_request(scheme, std::move(request), std::move(responder));
@@ -243,6 +301,7 @@ void SimWindow::post_message(std::string message, std::string document_url) {
 
 void SimWindow::navigate(const std::string& url) {
   url_ = url;
+  page_answers = true;  // a new document, in a fresh content process if the last one ended
   if (handlers_.on_page_load) handlers_.on_page_load();
 }
 

@@ -88,6 +88,7 @@ class SimWindow final : public Window {
   Result<Rect> webview_bounds() const override;
   std::string webview_url() const override { return url_; }
   Result<void> evaluate_script(std::string script) override;
+  void after_page_scripts(std::function<void(bool)> then) override;
   void load_url(const std::string& url) override { url_ = url; }
 
   // Test controls.
@@ -96,7 +97,8 @@ class SimWindow final : public Window {
   const std::vector<std::string>& scripts() const { return scripts_; }
   void clear_scripts() { scripts_.clear(); }
   void set_resizable(bool on) { spec_.resizable = on; }
-  void set_outer_rect(Rect rect) { outer_ = rect; }
+  // Moves and resizes the window as the window manager would (events follow).
+  void set_outer_rect(Rect rect);
   Rect outer_rect() const { return outer_; }
   // What the page would do.
   void send_scheme_request(std::string_view scheme, SchemeRequest request,
@@ -106,7 +108,18 @@ class SimWindow final : public Window {
   // A new document commits in the web view.
   void navigate(const std::string& url);
   void user_clicks_close();
+  // What the desktop and the user do; each raises its window event.
+  void change_focus(bool focused);
+  void change_theme(Theme theme);
+  // The display's scale factor changed (set it in the monitor list first).
+  void report_scale_change();
+  void drag(DragPhase phase, std::vector<std::string> paths = {}, PhysicalPosition position = {},
+            DragSource source = DragSource::Webview);
+  // The web view's content process ends: the document is gone and nothing runs any more.
+  void crash_content_process();
   bool destroyed() const { return destroyed_; }
+  // Whether the page runs what it is handed (after_page_scripts answers with it).
+  bool page_answers = true;
   std::optional<std::string> script_failure;  // evaluate_script fails with this when set
   // What the window shows above the web view (a menu bar), in physical pixels.
   uint32_t webview_top_offset = 0;
@@ -121,6 +134,9 @@ class SimWindow final : public Window {
   WebViewHandlers handlers_;
   // The monitor holding the largest part of the window, if any.
   const MonitorInfo* current_monitor() const;
+  void raise(WindowEvent event);
+  // Raises Resized and Moved for what changed since `before`.
+  void report_geometry(const Rect& before, PhysicalSize inner_before);
 
   Rect outer_;
   Rect fullscreen_restore_;  // placement kept while full screen
@@ -175,6 +191,8 @@ class SimPlatform final : public Platform {
   std::map<KnownFolder, std::string> known_folders;
   // The current directory, or the system's description of why it cannot be read.
   Result<std::string> current_directory = std::string("/sim/cwd");
+  // The scripts each destroyed window's page had run, by label (the last window of a label).
+  std::map<std::string, std::vector<std::string>, std::less<>> scripts_of_destroyed;
 
  private:
   friend class SimWindow;

@@ -56,6 +56,7 @@ test('a local page reads its folders, path texts, identity and web view', async 
   assert.deepEqual(g.position, fulfilled({ x: 0, y: 0 }));
   assert.deepEqual(g.size, fulfilled({ width: client.width, height: client.height }));
   assert.deepEqual(g.size, g.inner);
+  assert.deepEqual(g.unlabelled, g.size);
   assert.equal(await app.close(), 0);
 });
 

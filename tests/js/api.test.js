@@ -17,7 +17,13 @@ test('__SHELL__ holds frozen namespaces and stays writable itself', () => {
   const page = createPage()
   const api = page.window.__SHELL__
   assert.equal(api, page.window.__SHELL_IIFE__)
-  assert.deepEqual(Object.keys(api), ['core', 'app', 'path'])
+  const namespaces = ['core', 'app', 'dpi', 'event', 'path', 'window', 'webview', 'webviewWindow', 'mocks']
+  for (const name of namespaces) {
+    assert.ok(name in api, name)
+  }
+  for (const [name, namespace] of Object.entries(api)) {
+    assert.equal(Object.isFrozen(namespace), true, name)
+  }
   assert.deepEqual(Object.keys(api.core).sort(), [
     'Channel',
     'PluginListener',

@@ -11,9 +11,9 @@ const { JSDOM, VirtualConsole } = require('jsdom')
 
 const root = path.join(__dirname, '..', '..')
 const scriptsDir = path.join(root, 'bridge', 'scripts')
-const dumpTool =
-  process.env.QUILLMAR_PAGE_SCRIPTS_DUMP ||
-  path.join(root, 'build', 'dev', 'tests', 'tools', 'page_scripts_dump')
+const toolsDir = path.join(root, 'build', 'dev', 'tests', 'tools')
+const dumpTool = process.env.QUILLMAR_PAGE_SCRIPTS_DUMP || path.join(toolsDir, 'page_scripts_dump')
+const eventScriptTool = process.env.QUILLMAR_EVENT_SCRIPT || path.join(toolsDir, 'event_script')
 
 // The placeholders of each script file, as the core fills them.
 const placeholders = {
@@ -26,6 +26,9 @@ const placeholders = {
   'core.js': ['os_name', 'protocol_scheme'],
   'listeners.js': [],
   'drag_region.js': [],
+  'event_internals.js': [],
+  'event_listen.js': ['event', 'event_id', 'target', 'handler_id'],
+  'event_delivery.js': ['event', 'payload', 'ids'],
   'path_constants.js': ['sep', 'delimiter'],
   'ipc_global.js': []
 }
@@ -110,6 +113,73 @@ function shippedScript(name, options = {}) {
   const found = renderScripts(options).find((script) => script.name === name)
   if (!found) throw new Error(`no shipped script named ${name}`)
   return found.source
+}
+
+// The scripts the core runs in a page for events, as it builds them
+// (tests/tools/event_script prints them).
+const eventScripts = new Map()
+function eventScript(args) {
+  const key = JSON.stringify(args)
+  if (!eventScripts.has(key)) {
+    if (!fs.existsSync(eventScriptTool)) {
+      throw new Error(`${eventScriptTool} is missing: build the dev preset first ` +
+        '(cmake --build build/dev --target event_script)')
+    }
+    eventScripts.set(key, execFileSync(eventScriptTool, args.map(String), { encoding: 'utf8' }))
+  }
+  return eventScripts.get(key)
+}
+
+function listenScript(event, eventId, target, handlerId) {
+  return eventScript(['listen', event, eventId, JSON.stringify(target), handlerId])
+}
+
+function deliveryScript(event, payload, ids) {
+  return eventScript(['deliver', event, JSON.stringify(payload === undefined ? null : payload),
+    JSON.stringify(ids)])
+}
+
+// Plays the core for a page: answers every call from `answers` (a value by
+// command name, a function of the arguments, or an Error to refuse it) and
+// otherwise keeps the event group's books as the core does: a listen runs the
+// listen script in the page before it answers the new id, unlisten forgets
+// it; anything else answers null. `deliver` runs the
+// delivery script for every listener of an event the core still knows, or for
+// the ids given.
+function fakeCore(page, answers = {}) {
+  const core = { calls: [], listeners: [], nextEventId: 0 }
+  page.fetchHandler = async (request) => {
+    const cmd = decodeURIComponent(request.url.slice('ipc://localhost/'.length))
+    const args = request.body ? JSON.parse(request.body) : null
+    core.calls.push([cmd, args])
+    if (cmd in answers) {
+      const answer = answers[cmd]
+      const value = typeof answer === 'function' ? await answer(args) : answer
+      if (value instanceof Error) {
+        return new Response(JSON.stringify(value.message), {
+          headers: { 'Content-Type': 'application/json', 'Shell-Response': 'error' }
+        })
+      }
+      return okResponse(value)
+    }
+    if (cmd === 'plugin:event|listen') {
+      const id = core.nextEventId++
+      page.window.eval(listenScript(args.event, id, args.target, args.handler))
+      core.listeners.push({ id, event: args.event, target: args.target })
+      return okResponse(id)
+    }
+    if (cmd === 'plugin:event|unlisten') {
+      core.listeners = core.listeners.filter((l) => !(l.event === args.event && l.id === args.eventId))
+      return okResponse(null)
+    }
+    return okResponse(null)
+  }
+  core.deliver = (event, payload, ids) => {
+    const named = ids || core.listeners.filter((l) => l.event === event).map((l) => l.id)
+    page.window.eval(deliveryScript(event, payload, named))
+  }
+  core.commands = () => core.calls.map(([cmd]) => cmd)
+  return core
 }
 
 function okResponse(value) {
@@ -232,6 +302,9 @@ module.exports = {
   shippedScript,
   createPage,
   okResponse,
+  listenScript,
+  deliveryScript,
+  fakeCore,
   errorNameOf,
   bytesOf,
   sentCalls,

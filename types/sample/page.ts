@@ -17,6 +17,47 @@ async function coreSample(): Promise<void> {
 
 void coreSample();
 
+async function windowSample(): Promise<void> {
+  const { window: windowApi, dpi, event, webview, webviewWindow } = window.__SHELL__;
+  const main = windowApi.getCurrentWindow();
+  await main.setSize(new dpi.LogicalSize(1280, 720));
+  const size: InstanceType<typeof dpi.PhysicalSize> = await main.innerSize();
+  console.log(size.width * 2, (await main.scaleFactor()).toFixed(1), await main.title());
+
+  const stopResize = await main.onResized(({ payload }) => console.log(payload.width, payload.height));
+  await main.onCloseRequested(async (closing) => {
+    if (!confirm('Leave the game?')) closing.preventDefault();
+  });
+  await main.onDragDropEvent(({ payload }) => {
+    if (payload.type === 'drop') console.log(payload.paths.join(', '), payload.position.x);
+  });
+  await main.onFocusChanged(({ payload: focused }) => console.log(focused ? 'focus' : 'blur'));
+  await stopResize();
+
+  const unlisten = await event.listen<{ level: number }>('game:level', (e) => console.log(e.payload.level, e.id));
+  await event.once('game:ready', () => undefined, { target: 'main' });
+  await event.emit('game:level', { level: 2 });
+  await event.emitTo({ kind: 'Window', label: 'main' }, 'game:pause');
+  await unlisten();
+  const resized: string = event.ShellEvent.WINDOW_RESIZED;
+
+  const monitor = await windowApi.currentMonitor();
+  if (monitor) console.log(monitor.workArea.size.width, monitor.scaleFactor, resized);
+  const position = await webview.getCurrentWebview().position();
+  const combined = webviewWindow.getCurrentWebviewWindow();
+  console.log(position.x, (await combined.size()).height, (await windowApi.getAllWindows()).length);
+}
+
+function mocksSample(): void {
+  const { mocks } = window.__SHELL__;
+  mocks.mockWindows('main');
+  mocks.mockIPC((cmd) => (cmd === 'plugin:window|title' ? 'Quillmar' : null), { shouldMockEvents: true });
+  mocks.clearMocks();
+}
+
+void windowSample();
+mocksSample();
+
 async function appAndPathSample(): Promise<void> {
   const { app, path } = window.__SHELL__;
   const title = `${await app.getName()} ${await app.getVersion()}`;

@@ -9,22 +9,26 @@ var __SHELL_IIFE__ = (function () {
 
   const namespaces = {}
 
-  const internals = window.__SHELL_INTERNALS__
-
   // ---- shared by every namespace -------------------------------------------
+
+  // Looked up at each use, not once: a page that runs without the bridge
+  // (a game's own tests) puts its test doubles there later (see mocks).
+  function internals() {
+    return window.__SHELL_INTERNALS__
+  }
 
   const SERIALIZE_TO_IPC_FN = '__SHELL_TO_IPC_KEY__'
 
   function invoke(cmd, args = {}, options) {
-    return internals.invoke(cmd, args, options)
+    return internals().invoke(cmd, args, options)
   }
 
   function transformCallback(callback, once = false) {
-    return internals.transformCallback(callback, once)
+    return internals().transformCallback(callback, once)
   }
 
   function convertFileSrc(filePath, protocol = 'asset') {
-    return internals.convertFileSrc(filePath, protocol)
+    return internals().convertFileSrc(filePath, protocol)
   }
 
   function isShell() {

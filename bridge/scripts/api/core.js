@@ -65,7 +65,7 @@
     }
 
     cleanupCallback() {
-      internals.unregisterCallback(this.id)
+      internals().unregisterCallback(this.id)
     }
 
     set onmessage(handler) {

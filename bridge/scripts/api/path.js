@@ -103,12 +103,12 @@
 
   // The separator of path components on this system.
   function sep() {
-    return internals.plugins.path.sep
+    return internals().plugins.path.sep
   }
 
   // The delimiter of path lists on this system.
   function delimiter() {
-    return internals.plugins.path.delimiter
+    return internals().plugins.path.delimiter
   }
 
   namespaces.path = Object.freeze({

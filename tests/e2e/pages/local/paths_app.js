@@ -1,7 +1,7 @@
 // Runs in the local front end: the path, app and web view facts a local page may read. The
 // web view's place is read once the test has seen the window settle.
 (async () => {
-  const { app, path, core } = window.__SHELL__;
+  const { app, path, core, webview } = window.__SHELL__;
   const settle = (promise) => e2e.settle(promise);
   const facts = {
     appDataDir: await settle(path.appDataDir()),
@@ -20,13 +20,16 @@
     shellVersion: await settle(app.getShellVersion()),
     bundleType: await settle(app.getBundleType()),
     multipleWindows: await settle(app.supportsMultipleWindows()),
-    webviews: await settle(core.invoke('plugin:webview|get_all_webviews')),
+    webviews: await settle(webview.getAllWebviews().then(
+      (all) => all.map((w) => ({ windowLabel: w.window.label, label: w.label })))),
   };
   await e2e.report('facts', facts);
   await e2e.proceed('measure');
+  const current = webview.getCurrentWebview();
   await e2e.report('geometry', {
-    position: await settle(core.invoke('plugin:webview|webview_position', {})),
-    size: await settle(core.invoke('plugin:webview|webview_size', { label: 'main' })),
+    position: await settle(current.position()),
+    size: await settle(current.size()),
+    unlabelled: await settle(core.invoke('plugin:webview|webview_size', {})),
     inner: await settle(core.invoke('plugin:window|inner_size', {})),
   });
 })();

@@ -1,0 +1,104 @@
+#include "bridge/event_bus.h"
+
+#include <algorithm>
+
+#include "bridge/event_scripts.h"
+#include "bridge/page_delivery.h"
+#include "support/json_reader.h"
+
+namespace quillmar {
+
+void EventBus::add(std::weak_ptr<WindowEntry> page, const std::string& webview_label,
+                   const std::string& event, uint32_t id, EventScope scope) {
+  std::lock_guard lock(mutex_);
+  Webview& webview = webviews_[webview_label];
+  webview.page = std::move(page);
+  webview.events[event].push_back(Record{id, std::move(scope)});
+}
+
+void EventBus::remove(std::string_view event, uint32_t id) {
+  std::lock_guard lock(mutex_);
+  for (auto it = webviews_.begin(); it != webviews_.end();) {
+    auto& events = it->second.events;
+    if (auto found = events.find(event); found != events.end()) {
+      std::erase_if(found->second, [id](const Record& r) { return r.id == id; });
+      if (found->second.empty()) events.erase(found);
+    }
+    it = events.empty() ? webviews_.erase(it) : std::next(it);
+  }
+}
+
+void EventBus::drop_webview(std::string_view webview_label) {
+  std::lock_guard lock(mutex_);
+  if (auto it = webviews_.find(webview_label); it != webviews_.end()) webviews_.erase(it);
+}
+
+void EventBus::emit(std::string_view event, const nlohmann::json& payload,
+                    const EventDelivery& delivery) {
+  struct Target {
+    std::weak_ptr<WindowEntry> page;
+    std::vector<uint32_t> ids;
+  };
+  std::vector<Target> targets;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [label, webview] : webviews_) {
+      auto records = webview.events.find(event);
+      if (records == webview.events.end()) continue;
+      Target target{webview.page, {}};
+      for (const Record& record : records->second) {
+        if (delivery.reaches(record.scope)) target.ids.push_back(record.id);
+      }
+      targets.push_back(std::move(target));
+    }
+  }
+  if (targets.empty()) return;
+  const std::string payload_json = write_json(payload);
+  for (auto& target : targets) {
+    run_in_page(loop_, std::move(target.page), delivery_script(event, payload_json, target.ids));
+  }
+}
+
+std::vector<std::string> EventBus::holders(std::string_view event,
+                                           std::string_view window_label) const {
+  const EventDelivery window = EventDelivery::window(std::string(window_label));
+  std::vector<std::string> out;
+  std::lock_guard lock(mutex_);
+  for (const auto& [label, webview] : webviews_) {
+    auto records = webview.events.find(event);
+    if (records == webview.events.end()) continue;
+    const bool holds = std::any_of(records->second.begin(), records->second.end(), [&](auto& r) {
+      return r.scope.kind != EventScope::Kind::Any && window.reaches(r.scope);
+    });
+    if (holds) out.push_back(label);
+  }
+  return out;
+}
+
+bool EventBus::has_records(std::string_view webview_label, std::string_view event) const {
+  std::lock_guard lock(mutex_);
+  auto webview = webviews_.find(webview_label);
+  return webview != webviews_.end() && webview->second.events.contains(event);
+}
+
+std::vector<uint32_t> EventBus::ids(std::string_view webview_label, std::string_view event) const {
+  std::vector<uint32_t> out;
+  std::lock_guard lock(mutex_);
+  auto webview = webviews_.find(webview_label);
+  if (webview == webviews_.end()) return out;
+  auto records = webview->second.events.find(event);
+  if (records == webview->second.events.end()) return out;
+  for (const Record& record : records->second) out.push_back(record.id);
+  return out;
+}
+
+size_t EventBus::size() const {
+  std::lock_guard lock(mutex_);
+  size_t n = 0;
+  for (const auto& [label, webview] : webviews_) {
+    for (const auto& [event, records] : webview.events) n += records.size();
+  }
+  return n;
+}
+
+}  // namespace quillmar

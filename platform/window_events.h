@@ -1,0 +1,47 @@
+// What a backend reports of its windows and their web views. Backends only report; the core
+// decides which pages hear of it.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace quillmar::platform {
+
+// The client area changed size.
+struct Resized {
+  PhysicalSize inner_size;
+};
+// The window moved: the frame's top-left corner.
+struct Moved {
+  PhysicalPosition position;
+};
+struct FocusChanged {
+  bool focused = false;
+};
+struct ScaleChanged {
+  double scale_factor = 1.0;
+  PhysicalSize inner_size;
+};
+// The desktop's light or dark preference, as it applies to the window.
+struct ThemeChanged {
+  Theme theme = Theme::Light;
+};
+
+enum class DragPhase { Enter, Over, Drop, Leave };
+// Whether the web view itself or its window saw the drag.
+enum class DragSource { Webview, Window };
+// Files dragged from elsewhere over the web view. Paths are local file paths (Enter and Drop);
+// the position is in physical pixels from the web view's top-left corner (not for Leave).
+struct Drag {
+  DragPhase phase = DragPhase::Enter;
+  DragSource source = DragSource::Webview;
+  std::vector<std::string> paths;
+  PhysicalPosition position;
+};
+
+using WindowEvent = std::variant<Resized, Moved, FocusChanged, ScaleChanged, ThemeChanged, Drag>;
+
+}  // namespace quillmar::platform
