@@ -2,6 +2,7 @@
 
 #include "operations/app.h"
 #include "operations/event.h"
+#include "operations/opener.h"
 #include "operations/path.h"
 #include "operations/webview.h"
 #include "operations/window.h"
@@ -23,7 +24,7 @@ class EmptyGroup final : public CommandGroup {
 }  // namespace
 
 std::unique_ptr<CommandGroup> make_opener_plugin() {
-  return std::make_unique<EmptyGroup>("opener");
+  return make_opener_group();
 }
 
 std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {

@@ -59,7 +59,11 @@ Result<ApplicationContext> build_context() {
       build_authority(build_settings::game_host, platform_traits(), ctx.config.dev_server_url);
   if (!authority) return authority.error();
   ctx.authority = std::move(*authority);
-  if (ctx.config.global_api) ctx.global_api_scripts.push_back(page_script::api_global);
+  if (ctx.config.global_api) {
+    // The opener namespace joins __SHELL__, so it comes after it.
+    ctx.global_api_scripts.push_back(page_script::api_global);
+    ctx.global_api_scripts.push_back(page_script::opener_api);
+  }
   return ctx;
 }
 

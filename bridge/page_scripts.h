@@ -20,8 +20,10 @@ extern const std::string_view freeze_prototype;
 extern const std::string_view invoke;
 extern const std::string_view ipc_dispatcher;
 extern const std::string_view ipc_global;
+extern const std::string_view link_click;
 extern const std::string_view listeners;
 extern const std::string_view metadata;
+extern const std::string_view opener_api;
 extern const std::string_view path_constants;
 extern const std::string_view pattern;
 }  // namespace page_script

@@ -1,12 +1,12 @@
 // Each operation runs as a task on the worker pool and reads the web view on the main thread,
-// which owns it, as the window group's read-only operations do (operations/worker_task.h).
+// which owns it, as the window group's read-only operations do (operations/window_task.h).
 #include "operations/webview.h"
 
 #include <string>
 #include <vector>
 
 #include "app/binding.h"
-#include "operations/worker_task.h"
+#include "operations/window_task.h"
 
 namespace quillmar {
 namespace {

@@ -1,4 +1,4 @@
-// Each operation runs as a task on the worker pool (operations/worker_task.h): changing
+// Each operation runs as a task on the worker pool (operations/window_task.h): changing
 // operations queue their change on the main thread and answer null at once; read-only ones
 // queue a query and wait for its answer.
 #include "operations/window.h"
@@ -13,7 +13,7 @@
 #include "app/binding.h"
 #include "bridge/page_scripts.h"
 #include "operations/window_geometry.h"
-#include "operations/worker_task.h"
+#include "operations/window_task.h"
 
 namespace quillmar {
 namespace {

@@ -1,39 +1,23 @@
 #include "operations/worker_task.h"
 
 #include <exception>
+#include <string>
 #include <utility>
+
+#include "operations/main_thread.h"
 
 namespace quillmar {
 
-void spawn_task(Invocation& call, std::weak_ptr<WindowEntry> target, Work work) {
-  Task task{call.app, std::move(target), std::make_shared<Responder>(std::move(call.responder))};
-  const bool spawned = call.app->workers().spawn([task, work = std::move(work)] {
+void run_on_worker(WorkerPool& workers, const std::shared_ptr<Responder>& responder,
+                   std::function<void()> work) {
+  const bool spawned = workers.spawn([responder, work = std::move(work)] {
     try {
-      work(task);
+      work();
     } catch (const std::exception& e) {
-      if (task.responder->pending())
-        task.responder->fail(std::string("runtime error: ") + e.what());
+      if (responder->pending()) responder->fail(std::string("runtime error: ") + e.what());
     }
   });
-  if (!spawned) task.responder->fail(kSendFailed);
-}
-
-void spawn_for_label(Invocation& call, const std::optional<std::string>& label, FindTarget find,
-                     std::string_view not_found, Work work) {
-  std::weak_ptr<WindowEntry> target = call.window;
-  if (label && !label->empty()) {
-    auto entry = find(*call.app, *label);
-    if (!entry) return call.responder.fail(not_found);
-    target = entry;
-  }
-  spawn_task(call, std::move(target), std::move(work));
-}
-
-std::shared_ptr<WindowEntry> live_window(Application& app,
-                                         const std::weak_ptr<WindowEntry>& target) {
-  auto entry = target.lock();
-  if (!entry || !entry->native || app.window(entry->label) != entry) return nullptr;
-  return entry;
+  if (!spawned) responder->fail(kSendFailed);
 }
 
 }  // namespace quillmar

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop.h"
 #include "platform/geometry.h"
 #include "platform/http.h"
 #include "platform/window_events.h"
@@ -192,6 +193,9 @@ class Platform {
   virtual std::string data_home() const = 0;
   virtual std::string cache_home() const = 0;
   virtual std::vector<std::string> preferred_languages() const = 0;
+
+  // Default handlers and the file manager; its methods may be called from any thread.
+  virtual Desktop& desktop() = 0;
 };
 
 }  // namespace quillmar::platform

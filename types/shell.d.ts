@@ -604,6 +604,23 @@ declare global {
     }
   }
 
+  // ---- opener ----------------------------------------------------------------
+
+  namespace ShellOpener {
+    interface Namespace {
+      /**
+       * Opens a link with the desktop's handler for its scheme (or with the program named by
+       * `openWith`, when the opener scope admits it). Resolves once the desktop accepted it;
+       * rejects with the refusal text ("Not allowed to open url ...") or the system's error.
+       */
+      openUrl(url: string | URL, openWith?: string): Promise<void>;
+      /** Opens a file or folder with its default application, or with `openWith`. */
+      openPath(path: string, openWith?: string): Promise<void>;
+      /** Shows the folders of the given files in the file manager, with the files selected. */
+      revealItemInDir(path: string | string[]): Promise<void>;
+    }
+  }
+
   // ---- the public API object -------------------------------------------------
 
   interface ShellApi {
@@ -616,6 +633,8 @@ declare global {
     readonly mocks: ShellMocks.Namespace;
     readonly app: ShellApp.Namespace;
     readonly path: ShellPath.Namespace;
+    /** Added by the second public API script, after the rest of the object. */
+    readonly opener: ShellOpener.Namespace;
   }
 
   // ---- bridge globals ----------------------------------------------------------
@@ -645,4 +664,6 @@ declare global {
     readonly isShell: true;
   }
   var __SHELL__: ShellApi;
+  /** The opener namespace, also where `__SHELL__` is absent. */
+  var __SHELL_PLUGIN_OPENER__: ShellOpener.Namespace;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gtk/desktop_theme.h"
+#include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/platform.h"
 
@@ -36,6 +37,7 @@ class GtkPlatform final : public Platform {
   std::string data_home() const override;
   std::string cache_home() const override;
   std::vector<std::string> preferred_languages() const override;
+  Desktop& desktop() override { return desktop_; }
   // The desktop's light or dark preference, watched from the first window on.
   DesktopTheme& desktop_theme();
 
@@ -56,6 +58,7 @@ class GtkPlatform final : public Platform {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
 
   GtkEventLoop loop_;
+  GtkDesktop desktop_;
   WebKitWebContext* context_ = nullptr;  // one per process, made with the first web view
   std::array<SchemeRoute, 2> schemes_{{{"shell"}, {"ipc"}}};
   // Scheme requests find their window by web view; entries are removed when a web view goes.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sim/sim_desktop.h"
 
 namespace quillmar::platform::sim {
 
@@ -170,6 +171,8 @@ class SimPlatform final : public Platform {
   std::vector<std::string> preferred_languages() const override { return languages; }
   Result<std::string> known_folder(KnownFolder folder) const override;
   Result<std::string> current_dir() const override;
+  Desktop& desktop() override { return desktop_; }
+  SimDesktop& sim_desktop() { return desktop_; }
 
   // The window last created with `label`, while it lives.
   SimWindow* window(std::string_view label) const;
@@ -197,6 +200,7 @@ class SimPlatform final : public Platform {
  private:
   friend class SimWindow;
   SimEventLoop loop_;
+  SimDesktop desktop_;
   std::map<std::string, SimWindow*, std::less<>> windows_;
 };
 

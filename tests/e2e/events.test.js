@@ -8,16 +8,13 @@ const os = require('node:os');
 const path = require('node:path');
 const readline = require('node:readline');
 const { spawn } = require('node:child_process');
-const { GameHost, launch, closeAll, windowId, clientGeometry, x11, sleep, until } = require('./harness');
+const { GameHost, launch, toolPath, closeAll, windowId, clientGeometry, x11, sleep, until } = require('./harness');
 
 const host = new GameHost();
 before(() => host.start());
 after(() => host.stop());
 afterEach(() => closeAll());
 
-// The helper programs tests/e2e/run builds beside the launcher.
-const toolPath = (name) =>
-  path.join(path.dirname(process.env.QUILLMAR_E2E_LAUNCHER || 'build/e2e/quillmar'), name);
 
 function exitCode(app) {
   return Promise.race([app.exited, sleep(10000).then(() => 'timeout')]);
@@ -59,6 +56,26 @@ test('a listener with the default scope hears the close but the window goes', as
   await host.report('listening');
   x11('wmctrl', '-c', 'Quillmar');
   assert.deepEqual(await host.report('close-seen'), { event: 'shell://close-requested', payload: null });
+  assert.equal(await exitCode(app), 0);
+});
+
+test('a page that stops answering cannot keep its window open', async () => {
+  const app = await launch(host, 'local', 'events_close_hung');
+  await host.report('listening');
+  host.release('hang');
+  await host.report('hanging');
+  x11('wmctrl', '-c', 'Quillmar');
+  assert.equal(await exitCode(app), 0);
+});
+
+test('a page whose content process ended cannot keep its window open', async () => {
+  const app = await launch(host, 'local', 'events_close_hung');
+  await host.report('listening');
+  const webProcess = x11('ps', '-o', 'pid=,comm=', '--ppid', String(app.proc.pid))
+    .split('\n').map((l) => l.trim().split(/\s+/)).find(([, comm]) => /^WebKitWebProc/.test(comm || ''));
+  assert.ok(webProcess, 'the launcher has a web content process');
+  process.kill(Number(webProcess[0]), 'SIGKILL');
+  x11('wmctrl', '-c', 'Quillmar');
   assert.equal(await exitCode(app), 0);
 });
 

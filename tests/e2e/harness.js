@@ -11,6 +11,8 @@ const root = path.resolve(__dirname, '../..');
 const pages = path.join(__dirname, 'pages');
 const launcherPath = process.env.QUILLMAR_E2E_LAUNCHER || path.join(root, 'build/e2e/quillmar');
 const port = Number(process.env.QUILLMAR_E2E_PORT || 47444);
+// The helper programs tests/e2e/run builds beside the launcher (tests/e2e/tools/).
+const toolPath = (name) => path.join(path.dirname(launcherPath), name);
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript' };
 
 class GameHost {
@@ -20,6 +22,8 @@ class GameHost {
     this.reports = [];
     this.waiters = [];
     this.released = new Set();
+    // Served as /values.json: data a test hands to its pages.
+    this.values = {};
   }
 
   // Lets a page that waits on /go/<name> go on (see pages/e2e.js `proceed`).
@@ -61,6 +65,11 @@ class GameHost {
     if (url.pathname.startsWith('/go/')) {
       res.writeHead(this.released.has(url.pathname.slice(4)) ? 200 : 404, cors);
       res.end();
+      return;
+    }
+    if (url.pathname === '/values.json') {
+      res.writeHead(200, { ...cors, 'Content-Type': 'application/json' });
+      res.end(JSON.stringify(this.values));
       return;
     }
     let file = url.pathname === '/QUILLMAR.html' ? 'QUILLMAR.html' : url.pathname.slice(1);
@@ -111,15 +120,17 @@ async function closeAll() {
 
 // Starts the launcher (a fresh profile folder each time) showing `scenario` on the game page and,
 // if the page goes to the local front end, `localScenario` there.
-// `command` replaces the launcher (the benchmarks' bare baseline).
-async function launch(host, scenario, localScenario = 'none', command = [launcherPath]) {
+// `command` replaces the launcher (the benchmarks' bare baseline); `options.env` adds to or
+// overrides its environment (e.g. a desktop home of the test's own).
+async function launch(host, scenario, localScenario = 'none', command = [launcherPath], options = {}) {
   host.scenario = scenario;
   host.localScenario = localScenario;
   host.reports = [];
   host.released = new Set();
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-'));
   const proc = spawn(command[0], command.slice(1), {
-    env: { ...process.env, XDG_DATA_HOME: data, XDG_CACHE_HOME: path.join(data, 'cache') },
+    env: { ...process.env, XDG_DATA_HOME: data, XDG_CACHE_HOME: path.join(data, 'cache'),
+           ...options.env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let stderr = '';
@@ -166,4 +177,4 @@ async function until(predicate, timeoutMs = 10000, stepMs = 100) {
   }
 }
 
-module.exports = { GameHost, launch, closeAll, windowId, clientGeometry, x11, sleep, until, port };
+module.exports = { GameHost, launch, launcherPath, toolPath, closeAll, windowId, clientGeometry, x11, sleep, until, port };

@@ -26,6 +26,8 @@ const placeholders = {
   'core.js': ['os_name', 'protocol_scheme'],
   'listeners.js': [],
   'drag_region.js': [],
+  'link_click.js': [],
+  'opener_api.js': [],
   'event_internals.js': [],
   'event_listen.js': ['event', 'event_id', 'target', 'handler_id'],
   'event_delivery.js': ['event', 'payload', 'ids'],
@@ -189,6 +191,7 @@ function okResponse(value) {
 }
 
 // Creates a page with the web view's ipc global and the bridge scripts.
+// `url` is the page's address (default: the game page);
 // `scripts` replaces the rendered list when a test needs another order;
 // `setup(window)` runs before any script; `dispatcher: false` leaves the
 // dispatcher out of the core bundle (calls then wait in the invoke queue).
@@ -200,7 +203,7 @@ function createPage(options = {}) {
   virtualConsole.on('jsdomError', (error) => logs.jsdomErrors.push(error))
 
   const dom = new JSDOM(options.html || '<!doctype html><html><body></body></html>', {
-    url: 'https://game.example/QUILLMAR.html?mp=1',
+    url: options.url || 'https://game.example/QUILLMAR.html?mp=1',
     runScripts: 'outside-only',
     virtualConsole
   })

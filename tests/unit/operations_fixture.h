@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -14,40 +13,14 @@
 #include "app/capabilities.h"
 #include "app/dispatch.h"
 #include "platform/sim/sim_platform.h"
+#include "tests/unit/worker_answer.h"
 
 namespace quillmar::testing {
 
 inline constexpr std::string_view kLocalPage = "shell://localhost/";
 inline constexpr std::string_view kGamePage = "https://play.quillmar.com/QUILLMAR.html?mp=1";
 
-// One call's answer, which may arrive from a worker thread.
-class Answer {
- public:
-  void set(CallOutcome outcome) {
-    std::lock_guard lock(mutex_);
-    ++count_;
-    outcome_ = std::move(outcome);
-  }
-  int count() const {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
-  bool failed() const {
-    std::lock_guard lock(mutex_);
-    return outcome_.kind == CallOutcome::Kind::Failure;
-  }
-  // The failure's text, or the success's JSON text.
-  std::string text() const {
-    std::lock_guard lock(mutex_);
-    if (outcome_.kind != CallOutcome::Kind::Failure) return outcome_.json;
-    return nlohmann::json::parse(outcome_.json).get<std::string>();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  int count_ = 0;
-  CallOutcome outcome_;
-};
+using Answer = WorkerAnswer;
 
 class OperationsFixture : public ::testing::Test {
  protected:

@@ -96,7 +96,9 @@ TEST(PageScriptsTest, TheWindowGetsTheListWithTheKeyOnlyInTheInvokeScript) {
   const auto& scripts = sim.window("main")->webview_spec().startup_scripts;
   ASSERT_GE(scripts.size(), 6u);
   EXPECT_EQ(scripts.front(), page_script::ipc_global);
-  EXPECT_EQ(scripts.back(), page_script::api_global);
+  // The public API comes last: the __SHELL__ object, then the opener namespace it adds to it.
+  EXPECT_EQ(scripts[scripts.size() - 2], page_script::api_global);
+  EXPECT_EQ(scripts.back(), page_script::opener_api);
   size_t with_key = 0;
   for (const auto& s : scripts) with_key += count(s, "Hk7=x.Q2]rT9@z5&aB#1");
   EXPECT_EQ(with_key, 1u);

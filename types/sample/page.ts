@@ -58,6 +58,20 @@ function mocksSample(): void {
 void windowSample();
 mocksSample();
 
+async function openerSample(downloaded: string): Promise<void> {
+  const { opener } = window.__SHELL__;
+  await opener.openUrl('https://quillmar.com/help');
+  await opener.openUrl(new URL('mailto:support@quillmar.com'));
+  await opener.revealItemInDir(downloaded);
+  try {
+    await opener.revealItemInDir([downloaded, `${downloaded}.log`]);
+  } catch (refusal) {
+    console.log(String(refusal));
+  }
+}
+
+void openerSample('/tmp/save.qm');
+
 async function appAndPathSample(): Promise<void> {
   const { app, path } = window.__SHELL__;
   const title = `${await app.getName()} ${await app.getVersion()}`;

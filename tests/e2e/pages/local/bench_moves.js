@@ -1,6 +1,6 @@
 // A window dragged around while the page animates: how many move events reach the page per
-// second, and how long its frames take meanwhile. The test moves the window between 'windowed'
-// and its release of 'stop'.
+// second, and how long its frames take meanwhile. The test moves the window between the page's
+// 'measuring' and its release of 'stop'.
 (async () => {
   const w = window.__SHELL__.window.getCurrentWindow();
   const moves = [];
@@ -26,6 +26,7 @@
   await e2e.proceed('start');
   const start = performance.now();
   moves.length = 0;
+  await e2e.report('measuring', true);
   await e2e.proceed('stop');
   const end = performance.now();
   const during = frames.filter(([at]) => at >= start && at <= end).map(([, d]) => d).sort((a, b) => a - b);
