@@ -12,6 +12,7 @@
 #include "bridge/channel_fetch.h"
 #include "bridge/ipc_scheme.h"
 #include "bridge/posted_message.h"
+#include "operations/menu_display.h"
 
 namespace quillmar {
 
@@ -158,10 +159,19 @@ Result<void> Application::create_window(const WindowConfig& config) {
   handlers.on_window_event = [this, weak](platform::WindowEvent event) {
     on_window_event(weak, std::move(event));
   };
+  // What the page created goes with its web view.
+  handlers.on_webview_destroyed = [weak] {
+    if (auto e = weak.lock()) e->webview_resources.clear();
+  };
+  handlers.on_menu_item = [this, weak](uint64_t serial) {
+    if (auto e = weak.lock()) activate_menu_item(*this, e, serial);
+  };
 
   auto native = platform_.create_window(window, webview, std::move(handlers));
   if (!native) return native.error();
   entry->native = std::move(*native);
+  // The application's menu, if a page set one, shows on new windows too.
+  if (app_menu_) show_menu_bar(*this, *entry);
   const auto& created = *windows_.emplace(config.label, std::move(entry)).first->second;
   announce_created(created);
   return {};

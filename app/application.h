@@ -12,6 +12,7 @@
 #include "app/access.h"
 #include "app/builder.h"
 #include "app/context.h"
+#include "app/resource_table.h"
 #include "app/window_entry.h"
 #include "app/worker_pool.h"
 #include "bridge/event_bus.h"
@@ -20,6 +21,8 @@
 #include "platform/platform.h"
 
 namespace quillmar {
+
+class MenuNode;
 
 class Application {
  public:
@@ -42,6 +45,13 @@ class Application {
   WorkerPool& workers() { return workers_; }
   // The event-listener records and the delivery of events; safe from any thread.
   EventBus& events() { return events_; }
+
+  // The application's own resource table: the last that closing a resource searches.
+  ResourceTable& resources() { return resources_; }
+  // The menu that every window without a menu bar of its own shows (main thread); null for
+  // none.
+  const std::shared_ptr<MenuNode>& app_menu() const { return app_menu_; }
+  void set_app_menu(std::shared_ptr<MenuNode> menu) { app_menu_ = std::move(menu); }
 
   // The access-control authority: the context's, or one that grants nothing when the context
   // carries none.
@@ -101,6 +111,8 @@ class Application {
   std::string invoke_script_;  // the one start-up script that holds the key, rendered once
   std::map<std::string, std::shared_ptr<WindowEntry>, std::less<>> windows_;
   EventBus events_{platform_.loop()};
+  ResourceTable resources_;
+  std::shared_ptr<MenuNode> app_menu_;
   // Last, so that it is joined before anything its tasks may reach goes away.
   WorkerPool workers_{WorkerPool::default_size()};
 };

@@ -2,8 +2,11 @@
 
 #include "operations/app.h"
 #include "operations/event.h"
+#include "operations/image.h"
+#include "operations/menu.h"
 #include "operations/opener.h"
 #include "operations/path.h"
+#include "operations/resources.h"
 #include "operations/webview.h"
 #include "operations/window.h"
 
@@ -34,9 +37,9 @@ std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {
   groups.push_back(make_window_group());
   groups.push_back(make_webview_group());
   groups.push_back(make_app_group());
-  groups.push_back(std::make_unique<EmptyGroup>("resources"));
-  groups.push_back(std::make_unique<EmptyGroup>("image"));
-  groups.push_back(std::make_unique<EmptyGroup>("menu"));
+  groups.push_back(make_resources_group());
+  groups.push_back(make_image_group());
+  groups.push_back(make_menu_group());
   return groups;
 }
 

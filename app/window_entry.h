@@ -5,15 +5,26 @@
 #include <memory>
 #include <string>
 
+#include "app/resource_table.h"
 #include "platform/platform.h"
 
 namespace quillmar {
+
+class MenuNode;
 
 struct WindowEntry {
   std::string label;          // the window's label
   std::string webview_label;  // its one web view's label (the same here)
   std::string origin_text;    // the origin of the web view's configured URL
   std::unique_ptr<platform::Window> native;
+  // What pages created and have not closed: the web view's objects, and the window's. Both go
+  // with the window; the web view's also when the page closes the web view.
+  ResourceTable webview_resources;
+  ResourceTable window_resources;
+  // Menus the window shows (main thread): its own menu bar, and the last context menu opened,
+  // kept so that its items still answer after the page closed them.
+  std::shared_ptr<MenuNode> window_menu;
+  std::shared_ptr<MenuNode> popup_menu;
 };
 
 }  // namespace quillmar

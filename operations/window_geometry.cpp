@@ -29,6 +29,16 @@ std::optional<platform::PhysicalSize> to_physical(const SizeArgument& size, doub
                                 to_u32_rounded(logical.height, scale)};
 }
 
+std::optional<platform::PhysicalPosition> to_physical(const PositionArgument& position,
+                                                      double scale) {
+  if (const auto* physical = std::get_if<platform::PhysicalPosition>(&position)) return *physical;
+  if (!std::isfinite(scale) || scale <= 0) return std::nullopt;
+  const auto& logical = std::get<LogicalPosition>(position);
+  // Halves away from zero, as sizes round.
+  return platform::PhysicalPosition{to_i32_saturating(std::round(logical.x * scale)),
+                                    to_i32_saturating(std::round(logical.y * scale))};
+}
+
 int32_t to_i32_saturating(double value) {
   if (std::isnan(value)) return 0;
   if (value <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();

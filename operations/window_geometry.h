@@ -19,10 +19,24 @@ struct LogicalSize {
 // A size as a page gives it: in physical pixels, or in logical pixels to be scaled.
 using SizeArgument = std::variant<platform::PhysicalSize, LogicalSize>;
 
+struct LogicalPosition {
+  double x = 0;
+  double y = 0;
+  bool operator==(const LogicalPosition&) const = default;
+};
+
+// A position as a page gives it, in either unit.
+using PositionArgument = std::variant<platform::PhysicalPosition, LogicalPosition>;
+
 // The size in physical pixels at `scale`: logical components are multiplied by the scale and
 // rounded to the nearest integer, halves away from zero, then clamped to 0..2^32-1. Absent
 // when the scale is not positive and finite, for which no conversion is defined.
 std::optional<platform::PhysicalSize> to_physical(const SizeArgument& size, double scale);
+
+// The position in physical pixels at `scale`, rounded as sizes are and clamped to the 32-bit
+// range; absent when the scale is not positive and finite.
+std::optional<platform::PhysicalPosition> to_physical(const PositionArgument& position,
+                                                      double scale);
 
 // A coordinate as a 32-bit integer: truncated toward zero, clamped to the 32-bit range; a
 // value that is not a number becomes 0.

@@ -71,18 +71,24 @@ OrderedJson to_record(const std::vector<std::string>& texts) {
 
 namespace {
 
-// The width and height of one unit's record, given as an object or as [width, height].
-template <class T, class Size>
-Result<Size> parse_dimensions(const nlohmann::json& value, std::string_view expected) {
+// The two fields of one unit's record, given as an object or as a two-element array.
+template <class T, class Record>
+Result<Record> parse_pair(const nlohmann::json& value, std::string_view expected,
+                          std::string_view first, std::string_view second) {
   if (value.is_array() && value.size() != 2) {
     return make_error(
         fmt::format("invalid length {}, expected {} with 2 elements", value.size(), expected));
   }
   Fields fields(value, std::string(expected));
-  auto width = fields.required<T>("width");
-  auto height = fields.required<T>("height");
+  auto a = fields.required<T>(first);
+  auto b = fields.required<T>(second);
   if (!fields.ok()) return fields.error();
-  return Size{width, height};
+  return Record{a, b};
+}
+
+template <class T, class Size>
+Result<Size> parse_dimensions(const nlohmann::json& value, std::string_view expected) {
+  return parse_pair<T, Size>(value, expected, "width", "height");
 }
 
 }  // namespace
@@ -102,6 +108,26 @@ Result<SizeArgument> parse_size_argument(const nlohmann::json& value) {
     auto size = parse_dimensions<double, LogicalSize>(inner, "struct LogicalSize");
     if (!size) return size.error();
     return SizeArgument(*size);
+  }
+  return make_error(fmt::format("unknown variant `{}`, expected `Physical` or `Logical`", unit));
+}
+
+Result<PositionArgument> parse_position_argument(const nlohmann::json& value) {
+  if (!value.is_object()) return invalid_type(value, "enum Position");
+  if (value.size() != 1) return invalid_type(value, "map with a single key");
+  const auto entry = value.begin();
+  const std::string& unit = entry.key();
+  if (unit == "Physical") {
+    auto position = parse_pair<int32_t, platform::PhysicalPosition>(
+        entry.value(), "struct PhysicalPosition", "x", "y");
+    if (!position) return position.error();
+    return PositionArgument(*position);
+  }
+  if (unit == "Logical") {
+    auto position =
+        parse_pair<double, LogicalPosition>(entry.value(), "struct LogicalPosition", "x", "y");
+    if (!position) return position.error();
+    return PositionArgument(*position);
   }
   return make_error(fmt::format("unknown variant `{}`, expected `Physical` or `Logical`", unit));
 }

@@ -38,5 +38,8 @@ OrderedJson to_record(const std::vector<std::string>& texts);
 // 32-bit "width" and "height") or "Logical" (numbers), whose value is that record or the
 // two-element array [width, height]. The error is the reason for the invalid-args text.
 Result<SizeArgument> parse_size_argument(const nlohmann::json& value);
+// The position argument: the same form with "x" and "y" (signed 32-bit integers for
+// "Physical", numbers for "Logical").
+Result<PositionArgument> parse_position_argument(const nlohmann::json& value);
 
 }  // namespace quillmar

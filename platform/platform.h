@@ -13,6 +13,7 @@
 #include "platform/desktop.h"
 #include "platform/geometry.h"
 #include "platform/http.h"
+#include "platform/menu.h"
 #include "platform/window_events.h"
 #include "support/result.h"
 
@@ -46,6 +47,11 @@ struct WebViewHandlers {
   std::function<void()> on_close_requested;
   // A new document was committed in the web view: what the previous page left waiting can go.
   std::function<void()> on_page_load;
+  // The web view was destroyed (the page closed it) while its window stays.
+  std::function<void()> on_webview_destroyed;
+  // The user chose the menu item with this serial (WindowMenus) in this window's menu bar or
+  // context menu, by click or keyboard shortcut.
+  std::function<void(uint64_t serial)> on_menu_item;
   // The web view's content process ended (it crashed or was killed): its document is gone.
   std::function<void()> on_page_gone;
   // Size, position, focus, scale, theme and file drags of the window and its web view.
@@ -158,6 +164,9 @@ class Window {
   // process is gone or not answering, or it did not answer within the backend's limit (false).
   virtual void after_page_scripts(std::function<void(bool answered)> then) = 0;
   virtual void load_url(const std::string& url) = 0;
+
+  // The window's menu bar and context menus.
+  virtual WindowMenus& menus() = 0;
 };
 
 class Platform {

@@ -57,6 +57,9 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebVie
     gtk_window_set_icon(win, icon);
     g_object_unref(icon);
   }
+  menus_ = std::make_unique<GtkWindowMenus>(win, [this](uint64_t serial) {
+    if (handlers_.on_menu_item) handlers_.on_menu_item(serial);
+  });
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
@@ -84,6 +87,7 @@ NativeWindow::~NativeWindow() {
     g_signal_handlers_disconnect_by_data(webview_, this);
     platform_.routes_.erase(webview_);
   }
+  menus_->window_gone();
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
@@ -155,7 +159,8 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
                    this);
   platform_.routes_[webview_] = &handlers_;
 
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));
+  // The window holds a box: the menu bar (shown once a page sets one) above the web view.
+  menus_->attach(webview_);
   webkit_web_view_load_uri(webview_, desc.url.c_str());
   gtk_widget_show_all(window_);
   return {};
@@ -173,6 +178,7 @@ gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 void NativeWindow::on_window_destroy(GtkWidget*, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
   g_signal_handlers_disconnect_by_data(w->window_, w);
+  w->menus_->window_gone();
   w->window_ = nullptr;
   if (w->handlers_.on_destroyed) w->handlers_.on_destroyed();
 }
@@ -265,6 +271,8 @@ void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
   w->platform_.routes_.erase(w->webview_);
   g_signal_handlers_disconnect_by_data(w->webview_, w);
   w->webview_ = nullptr;
+  w->menus_->webview_gone();
+  if (w->handlers_.on_webview_destroyed) w->handlers_.on_webview_destroyed();
 }
 
 void NativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gtk/file_drop.h"
+#include "platform/gtk/window_menus.h"
 #include "platform/platform.h"
 
 namespace quillmar::platform::gtk {
@@ -58,6 +59,7 @@ class NativeWindow final : public Window {
   Result<void> evaluate_script(std::string script) override;
   void after_page_scripts(std::function<void(bool)> then) override;
   void load_url(const std::string& url) override;
+  WindowMenus& menus() override { return *menus_; }
 
   WebViewHandlers& handlers() { return handlers_; }
 
@@ -95,6 +97,7 @@ class NativeWindow final : public Window {
   GtkWidget* window_ = nullptr;
   WebKitWebView* webview_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;  // owned reference
+  std::unique_ptr<GtkWindowMenus> menus_;
   GdkWindowState state_ = GdkWindowState(0);
   std::optional<PhysicalSize> requested_inner_size_;
   std::optional<PhysicalPosition> requested_position_;  // the frame's top-left corner

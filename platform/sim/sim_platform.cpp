@@ -256,7 +256,7 @@ Result<void> SimWindow::evaluate_script(std::string script) {
 Result<Rect> SimWindow::webview_bounds() const {
   if (!has_webview_) return make_error("the web view is gone");
   const PhysicalSize inner = inner_size();
-  const uint32_t top = std::min(webview_top_offset, inner.height);
+  const uint32_t top = std::min(menus_.menu_bar_height(), inner.height);
   return Rect{{0, static_cast<int32_t>(top)}, {inner.width, inner.height - top}};
 }
 
@@ -299,6 +299,12 @@ void SimWindow::post_message(std::string message, std::string document_url) {
   handlers_.on_message(std::move(message), std::move(document_url));
 }
 
+void SimWindow::page_closes_webview() {
+  if (!has_webview_) return;
+  has_webview_ = false;
+  if (handlers_.on_webview_destroyed) handlers_.on_webview_destroyed();
+}
+
 void SimWindow::navigate(const std::string& url) {
   url_ = url;
   page_answers = true;  // a new document, in a fresh content process if the last one ended
@@ -307,6 +313,84 @@ void SimWindow::navigate(const std::string& url) {
 
 void SimWindow::user_clicks_close() {
   if (handlers_.on_close_requested) handlers_.on_close_requested();
+}
+
+// ---- menus ----
+
+namespace {
+
+template <class Fn>
+void for_each_item(std::vector<MenuItemSpec>& items, Fn&& fn) {
+  for (auto& item : items) {
+    fn(item);
+    for_each_item(item.items, fn);
+  }
+}
+
+// The first reachable item (enabled, in enabled submenus) for which `match` holds.
+template <class Match>
+const MenuItemSpec* reachable(const std::vector<MenuItemSpec>& items, Match&& match) {
+  for (const auto& item : items) {
+    if (!item.enabled) continue;
+    if (match(item)) return &item;
+    if (auto* found = reachable(item.items, match)) return found;
+  }
+  return nullptr;
+}
+
+const MenuItemSpec* labelled(const std::vector<MenuItemSpec>& items, std::string_view text) {
+  for (const auto& item : items) {
+    if (item.text == text) return &item;
+    if (auto* found = labelled(item.items, text)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SimWindowMenus::update_item(const MenuItemSpec& state) {
+  auto apply = [&](MenuItemSpec& item) {
+    if (item.serial != state.serial) return;
+    auto items = std::move(item.items);
+    item = state;
+    item.items = std::move(items);
+  };
+  if (bar) for_each_item(bar->items, apply);
+  if (!popups.empty()) for_each_item(popups.back().menu.items, apply);
+}
+
+void SimWindowMenus::minimize() {
+  window_.minimized = true;
+}
+
+const MenuItemSpec* SimWindowMenus::find(std::string_view text) const {
+  if (bar) {
+    if (auto* found = labelled(bar->items, text)) return found;
+  }
+  if (!popups.empty()) return labelled(popups.back().menu.items, text);
+  return nullptr;
+}
+
+bool SimWindowMenus::click(std::string_view text) {
+  auto match = [&](const MenuItemSpec& item) {
+    return item.text == text && item.role != MenuItemRole::Submenu &&
+           item.role != MenuItemRole::Separator;
+  };
+  const MenuItemSpec* item = bar ? reachable(bar->items, match) : nullptr;
+  if (!item && !popups.empty()) item = reachable(popups.back().menu.items, match);
+  if (!item || !handlers_.on_menu_item) return false;
+  handlers_.on_menu_item(item->serial);
+  return true;
+}
+
+bool SimWindowMenus::press(const Accelerator& accelerator) {
+  if (!bar || !handlers_.on_menu_item) return false;
+  const MenuItemSpec* item = reachable(bar->items, [&](const MenuItemSpec& candidate) {
+    return candidate.accelerator == accelerator;
+  });
+  if (!item) return false;
+  handlers_.on_menu_item(item->serial);
+  return true;
 }
 
 // ---- platform ----

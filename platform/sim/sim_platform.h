@@ -50,6 +50,52 @@ struct FrameExtents {
 };
 
 class SimPlatform;
+class SimWindow;
+
+// A window's menus as a toolkit would show them: what is on screen, and what the standard
+// items asked of the window. Tests click items and press shortcuts.
+class SimWindowMenus final : public WindowMenus {
+ public:
+  // Height of a menu bar in physical pixels.
+  static constexpr uint32_t kBarHeight = 24;
+
+  SimWindowMenus(SimWindow& window, const WebViewHandlers& handlers)
+      : window_(window), handlers_(handlers) {}
+
+  void set_menu_bar(const std::optional<MenuSpec>& menu) override { bar = menu; }
+  void update_item(const MenuItemSpec& item) override;
+  void popup(const MenuSpec& menu, std::optional<PhysicalPosition> at) override {
+    popups.push_back({menu, at});
+  }
+  uint32_t menu_bar_height() const override { return bar ? kBarHeight : 0; }
+  void run_editing_command(EditingCommand command) override { editing_commands.push_back(command); }
+  void minimize() override;
+  void show_about_dialog(const AboutDialog& about) override { about_dialogs.push_back(about); }
+
+  // What is shown and what happened.
+  struct Popup {
+    MenuSpec menu;
+    std::optional<PhysicalPosition> at;
+  };
+  std::optional<MenuSpec> bar;
+  std::vector<Popup> popups;
+  std::vector<EditingCommand> editing_commands;
+  std::vector<AboutDialog> about_dialogs;
+
+  // The first item labelled `text` (depth first) in the menu bar, then in the last context
+  // menu; null when none shows it.
+  const MenuItemSpec* find(std::string_view text) const;
+  // The user clicks the item labelled `text`; false when no enabled item of that label can be
+  // reached (a disabled submenu hides its items).
+  bool click(std::string_view text);
+  // The user presses a shortcut: the first enabled item of the menu bar that has it answers,
+  // as a toolkit's shortcuts do. False when none does.
+  bool press(const Accelerator& accelerator);
+
+ private:
+  SimWindow& window_;
+  const WebViewHandlers& handlers_;
+};
 
 class SimWindow final : public Window {
  public:
@@ -91,6 +137,7 @@ class SimWindow final : public Window {
   Result<void> evaluate_script(std::string script) override;
   void after_page_scripts(std::function<void(bool)> then) override;
   void load_url(const std::string& url) override { url_ = url; }
+  WindowMenus& menus() override { return menus_; }
 
   // Test controls.
   const WindowSpec& desc() const { return spec_; }
@@ -105,7 +152,8 @@ class SimWindow final : public Window {
   void send_scheme_request(std::string_view scheme, SchemeRequest request,
                            SchemeResponder responder);
   void post_message(std::string message, std::string document_url);
-  void page_closes_webview() { has_webview_ = false; }
+  void page_closes_webview();
+  SimWindowMenus& sim_menus() { return menus_; }
   // A new document commits in the web view.
   void navigate(const std::string& url);
   void user_clicks_close();
@@ -122,8 +170,6 @@ class SimWindow final : public Window {
   // Whether the page runs what it is handed (after_page_scripts answers with it).
   bool page_answers = true;
   std::optional<std::string> script_failure;  // evaluate_script fails with this when set
-  // What the window shows above the web view (a menu bar), in physical pixels.
-  uint32_t webview_top_offset = 0;
   bool minimized = false;
   bool focused = true;
   Theme theme_value = Theme::Light;
@@ -133,6 +179,7 @@ class SimWindow final : public Window {
   WindowSpec spec_;
   WebViewSpec webview_;
   WebViewHandlers handlers_;
+  SimWindowMenus menus_{*this, handlers_};
   // The monitor holding the largest part of the window, if any.
   const MonitorInfo* current_monitor() const;
   void raise(WindowEvent event);

@@ -327,9 +327,9 @@ TEST_F(WebviewGroupTest, PositionAndSizeAreInsideTheClientArea) {
   EXPECT_EQ(call("webview_position")->text(), R"({"x":0,"y":0})");
   EXPECT_EQ(call("webview_size")->text(), R"({"width":1280,"height":720})");
   // A menu bar above the web view moves it down and takes its height.
-  main_->webview_top_offset = 28;
-  EXPECT_EQ(call("webview_position")->text(), R"({"x":0,"y":28})");
-  EXPECT_EQ(call("webview_size")->text(), R"({"width":1280,"height":692})");
+  main_->sim_menus().set_menu_bar(platform::MenuSpec{});
+  EXPECT_EQ(call("webview_position")->text(), R"({"x":0,"y":24})");
+  EXPECT_EQ(call("webview_size")->text(), R"({"width":1280,"height":696})");
 }
 
 TEST_F(WebviewGroupTest, LabelChoosesTheTargetWebView) {

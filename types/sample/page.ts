@@ -17,6 +17,48 @@ async function coreSample(): Promise<void> {
 
 void coreSample();
 
+async function menuSample(): Promise<void> {
+  const { menu, image } = window.__SHELL__;
+  const gem = await image.Image.new(new Uint8Array(16 * 16 * 4), 16, 16);
+  const music = await menu.CheckMenuItem.new({
+    id: 'music',
+    text: '&Music',
+    checked: true,
+    accelerator: 'CmdOrCtrl+M',
+    action: (id) => console.log(id),
+  });
+  const bar = await menu.Menu.new({
+    items: [
+      {
+        text: '&Game',
+        items: [
+          { id: 'start', text: 'Start', accelerator: 'F5', action: () => console.log('start') },
+          music,
+          { item: 'Separator' },
+          { item: 'Quit' },
+        ],
+      },
+      await menu.IconMenuItem.new({ text: 'Gems', icon: gem }),
+      await menu.PredefinedMenuItem.new({ item: { About: { name: 'Quillmar', authors: ['Ada'] } } }),
+    ],
+  });
+  const previous: ShellMenu.Menu | null = await bar.setAsWindowMenu();
+  await previous?.close();
+  await music.setChecked(!(await music.isChecked()));
+  for (const item of await bar.items()) {
+    if (item instanceof menu.Submenu) console.log(await item.text());
+  }
+  const context = await menu.Menu.new({ items: [{ text: 'Inspect', nativeIcon: menu.NativeIcon.Search }] });
+  document.addEventListener('contextmenu', (event) => {
+    event.preventDefault();
+    void context.popup({ x: event.clientX, y: event.clientY });
+  });
+  const size = await gem.size();
+  console.log(size.width * size.height, (await gem.rgba()).length);
+  await window.__SHELL__.tray.TrayIcon.new({ tooltip: 'Quillmar' }).catch((reason: string) => console.log(reason));
+}
+
+void menuSample();
 async function windowSample(): Promise<void> {
   const { window: windowApi, dpi, event, webview, webviewWindow } = window.__SHELL__;
   const main = windowApi.getCurrentWindow();

@@ -1,0 +1,12 @@
+// The `menu` command group: menus, context menus and menu bars that pages build from items.
+#pragma once
+
+#include <memory>
+
+#include "app/command.h"
+
+namespace quillmar {
+
+std::unique_ptr<CommandGroup> make_menu_group();
+
+}  // namespace quillmar
