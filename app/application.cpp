@@ -1,18 +1,16 @@
 #include "app/application.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "app/assets.h"
 #include "app/build_settings.h"
 #include "app/dispatch.h"
+#include "app/error_page.h"
+#include "app/page_recovery.h"
 #include "app/platform_traits.h"
 #include "bridge/builtin_events.h"
 #include "bridge/channel_data_queue.h"
 #include "bridge/channel_fetch.h"
 #include "bridge/ipc_scheme.h"
 #include "bridge/posted_message.h"
-#include "operations/menu_display.h"
 
 namespace quillmar {
 
@@ -37,6 +35,12 @@ Application::Application(platform::Platform& platform, ApplicationContext contex
   };
   groups_.push_back(make_channel_fetch_group(transport_.channel_data));
   invoke_script_ = render_invoke_script(transport_.invoke_key);
+  // Windows showing the error page try again as soon as the network is back.
+  platform_.watch_network([this] {
+    for (const auto& [label, entry] : windows_) {
+      if (entry->recovery) entry->recovery->network_available();
+    }
+  });
 }
 
 Application::~Application() {
@@ -86,95 +90,6 @@ std::string Application::profile_dir() const {
 std::string Application::cache_dir() const {
   std::string base = platform_.cache_home();
   return base.empty() ? std::string() : base + "/" + context_.config.identifier;
-}
-
-Result<void> Application::create_window(const WindowConfig& config) {
-  if (windows_.contains(config.label)) {
-    return make_error("a window with label `" + config.label + "` already exists");
-  }
-  if (!platform_.webview_runtime_available()) {
-    platform_.show_missing_runtime_dialog();
-    return make_error(
-        "runtime error: Could not find the webview runtime, make sure it is installed");
-  }
-
-  platform::WebViewSpec webview;
-  webview.label = config.label;
-  webview.url = config.url;
-  webview.profile_dir = profile_dir();
-  webview.cache_dir = cache_dir();
-  webview.languages = platform_.preferred_languages();
-  webview.startup_scripts = page_scripts(config);
-  if (!build_settings::trusted_cert_pem.empty()) {
-    // Trusted for the game's host only (a local game server in development builds).
-    std::string_view host = build_settings::game_host;
-    webview.trusted_cert_pem = build_settings::trusted_cert_pem;
-    webview.trusted_cert_host = std::string(host.substr(0, host.rfind(':')));
-  }
-  if (!webview.profile_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(webview.profile_dir, ec);
-    if (ec)
-      return make_error("failed to create webview: " + webview.profile_dir + ": " + ec.message());
-  }
-
-  platform::WindowSpec window;
-  window.label = config.label;
-  window.title = config.title;
-  window.width = config.width;
-  window.height = config.height;
-  window.fullscreen = config.fullscreen;
-  window.resizable = config.resizable;
-  window.maximizable = config.maximizable;
-  window.minimizable = config.minimizable;
-  window.closable = config.closable;
-  window.decorations = config.decorations;
-  window.visible = config.visible;
-  window.focus = config.focus;
-  window.drag_drop = config.drag_drop_enabled;
-  window.icon_rgba = context_.default_window_icon.rgba;
-  window.icon_width = context_.default_window_icon.width;
-  window.icon_height = context_.default_window_icon.height;
-
-  auto entry = std::make_shared<WindowEntry>();
-  entry->label = config.label;
-  entry->webview_label = config.label;
-  entry->origin_text = webview_origin_text(config.url);
-  std::weak_ptr<WindowEntry> weak = entry;
-  std::string label = config.label;
-
-  platform::WebViewHandlers handlers;
-  handlers.on_scheme_request = [this, weak](std::string_view scheme,
-                                            platform::SchemeRequest request,
-                                            platform::SchemeResponder responder) {
-    on_scheme_request(weak, scheme, std::move(request), std::move(responder));
-  };
-  handlers.on_message = [this, weak](std::string message, std::string url) {
-    on_message(weak, std::move(message), std::move(url));
-  };
-  handlers.on_destroyed = [this, label] { on_window_destroyed(label); };
-  handlers.on_page_load = [this, weak] { on_document_gone(weak); };
-  handlers.on_page_gone = [this, weak] { on_document_gone(weak); };
-  handlers.on_close_requested = [this, weak] { on_close_requested(weak); };
-  handlers.on_window_event = [this, weak](platform::WindowEvent event) {
-    on_window_event(weak, std::move(event));
-  };
-  // What the page created goes with its web view.
-  handlers.on_webview_destroyed = [weak] {
-    if (auto e = weak.lock()) e->webview_resources.clear();
-  };
-  handlers.on_menu_item = [this, weak](uint64_t serial) {
-    if (auto e = weak.lock()) activate_menu_item(*this, e, serial);
-  };
-
-  auto native = platform_.create_window(window, webview, std::move(handlers));
-  if (!native) return native.error();
-  entry->native = std::move(*native);
-  // The application's menu, if a page set one, shows on new windows too.
-  if (app_menu_) show_menu_bar(*this, *entry);
-  const auto& created = *windows_.emplace(config.label, std::move(entry)).first->second;
-  announce_created(created);
-  return {};
 }
 
 std::shared_ptr<WindowEntry> Application::window(std::string_view label) const {
@@ -246,12 +161,51 @@ void Application::on_scheme_request(const std::weak_ptr<WindowEntry>& entry,
   }
 }
 
+void Application::show_windows() {
+  // The configured windows in their order: the first one ends up in front.
+  for (auto it = context_.config.windows.rbegin(); it != context_.config.windows.rend(); ++it) {
+    if (auto entry = window(it->label); entry && entry->native) entry->native->present();
+  }
+}
+
 void Application::on_shell_request(const std::weak_ptr<WindowEntry>& entry,
                                    platform::SchemeRequest request,
                                    platform::SchemeResponder responder) {
+  if (is_error_page_url(request.uri)) {
+    on_error_page_request(entry, std::move(request), std::move(responder));
+    return;
+  }
   auto window = entry.lock();
   std::string origin = window ? window->origin_text : "null";
   responder(serve_asset_request(*context_.assets, origin, request));
+}
+
+void Application::on_error_page_request(const std::weak_ptr<WindowEntry>& entry,
+                                        platform::SchemeRequest request,
+                                        platform::SchemeResponder responder) {
+  auto window = entry.lock();
+  if (!window || !window->native || !window->recovery) {
+    platform::SchemeResponse gone;
+    gone.status = 404;
+    responder(std::move(gone));
+    return;
+  }
+  if (request.method == "POST") {
+    auto action = error_page_action(request, window->native->webview_url());
+    platform::SchemeResponse response;
+    response.status = action ? 204 : 403;
+    responder(std::move(response));
+    if (!action) return;
+    // After the answer has gone: quitting destroys the web view that asked.
+    platform_.loop().post([entry, action] {
+      auto w = entry.lock();
+      if (!w || !w->recovery) return;
+      if (*action == ErrorPageAction::Retry) w->recovery->retry();
+      if (*action == ErrorPageAction::Quit) w->recovery->quit();
+    });
+    return;
+  }
+  responder(serve_error_page_file(*context_.assets, request, window->recovery->error_page()));
 }
 
 void Application::on_message(const std::weak_ptr<WindowEntry>& entry, std::string message,

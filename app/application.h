@@ -66,7 +66,10 @@ class Application {
   // Hands an application command to the application's handler; false when it does not know it.
   bool deliver_app_command(Invocation& call);
 
+  // Creates the window of `config` and its web view (app/window_creation.cpp).
   Result<void> create_window(const WindowConfig& config);
+  // Brings the windows to the front, the first configured one on top (a second start asks).
+  void show_windows();
   std::shared_ptr<WindowEntry> window(std::string_view label) const;
   std::vector<std::string> window_labels() const;
   // Every registered window, in no defined order.
@@ -85,6 +88,9 @@ class Application {
   // Requests of the embedded front end's `shell` scheme.
   void on_shell_request(const std::weak_ptr<WindowEntry>& entry, platform::SchemeRequest request,
                         platform::SchemeResponder responder);
+  // Requests of the error page's origin on the `shell` scheme.
+  void on_error_page_request(const std::weak_ptr<WindowEntry>& entry,
+                             platform::SchemeRequest request, platform::SchemeResponder responder);
   void on_scheme_request(const std::weak_ptr<WindowEntry>& entry, std::string_view scheme,
                          platform::SchemeRequest request, platform::SchemeResponder responder);
   void on_message(const std::weak_ptr<WindowEntry>& entry, std::string message, std::string url);

@@ -6,16 +6,25 @@
 #include "app/default_icon.h"
 #include "app/platform_traits.h"
 #include "bridge/page_scripts.h"
+#include "support/url.h"
 
 namespace quillmar {
 
-std::string game_url(std::string_view game_host) {
-  return "https://" + std::string(game_host) + "/QUILLMAR.html?mp=1";
+Result<std::string> resolve_window_url(std::string_view url) {
+  if (auto absolute = parse_url(url)) return absolute->href();
+  // A path in the front end ("index.html", "/settings"): on the front end's origin.
+  auto base = parse_url(platform_traits().local_origin() + "/");
+  if (!base) return base.error();
+  auto inside = parse_url(url, &*base);
+  if (!inside || url.empty() || url.find(':') != std::string_view::npos) {
+    return make_error("`" + std::string(url) + "` is neither an absolute URL nor a path");
+  }
+  return inside->href();
 }
 
 namespace {
 
-WindowConfig main_window_config() {
+QUILLMAR_CONFIG_CONSTEXPR WindowConfig main_window_config() {
   WindowConfig w;
   w.label = "main";
   w.create = true;
@@ -28,6 +37,44 @@ WindowConfig main_window_config() {
   w.fullscreen = true;
   return w;  // every other field keeps its declared default
 }
+
+#if QUILLMAR_CONSTEXPR_CONFIG
+// The fields that window creation does not apply (app/window_creation.cpp): each must keep its
+// declared default, so that setting one in an entry cannot silently do nothing. A field that
+// creation learns to apply leaves this list.
+constexpr bool unapplied_fields_hold_defaults(const WindowConfig& w) {
+  WindowConfig d{};  // not const: GCC 12 cannot constant-evaluate a const std::string
+  return w.user_agent == d.user_agent && w.center == d.center && w.x == d.x && w.y == d.y &&
+         w.min_width == d.min_width && w.min_height == d.min_height && w.max_width == d.max_width &&
+         w.max_height == d.max_height && !w.prevent_overflow && w.focusable == d.focusable &&
+         w.transparent == d.transparent && w.maximized == d.maximized &&
+         w.always_on_bottom == d.always_on_bottom && w.always_on_top == d.always_on_top &&
+         w.visible_on_all_workspaces == d.visible_on_all_workspaces &&
+         w.content_protected == d.content_protected && w.skip_taskbar == d.skip_taskbar &&
+         w.window_classname == d.window_classname && w.theme == d.theme &&
+         w.title_bar_style == d.title_bar_style &&
+         w.traffic_light_position == d.traffic_light_position && w.hidden_title == d.hidden_title &&
+         w.accept_first_mouse == d.accept_first_mouse &&
+         w.tabbing_identifier == d.tabbing_identifier &&
+         w.additional_browser_args == d.additional_browser_args && w.shadow == d.shadow &&
+         !w.window_effects && w.incognito == d.incognito && w.parent == d.parent &&
+         w.proxy_url == d.proxy_url && w.zoom_hotkeys_enabled == d.zoom_hotkeys_enabled &&
+         w.browser_extensions_enabled == d.browser_extensions_enabled && w.devtools == d.devtools &&
+         !w.background_color && w.background_throttling == d.background_throttling &&
+         w.javascript_disabled == d.javascript_disabled &&
+         w.allow_link_preview == d.allow_link_preview &&
+         w.disable_input_accessory_view == d.disable_input_accessory_view &&
+         w.data_directory == d.data_directory &&
+         w.data_store_identifier == d.data_store_identifier &&
+         w.scroll_bar_style == d.scroll_bar_style && w.activity_name == d.activity_name &&
+         w.created_by_activity_name == d.created_by_activity_name &&
+         w.requested_by_scene_identifier == d.requested_by_scene_identifier &&
+         w.general_autofill_enabled == d.general_autofill_enabled;
+}
+
+static_assert(unapplied_fields_hold_defaults(main_window_config()),
+              "the main window's entry sets a field that window creation does not apply");
+#endif
 
 AppConfig app_config() {
   AppConfig c;
@@ -50,6 +97,12 @@ AppConfig app_config() {
 Result<ApplicationContext> build_context() {
   ApplicationContext ctx;
   ctx.config = app_config();
+  for (WindowConfig& window : ctx.config.windows) {
+    auto url = resolve_window_url(window.url);
+    if (!url)
+      return make_error("the window `" + window.label + "` has no valid url: " + url.message());
+    window.url = std::move(*url);
+  }
   auto version = parse_semver(ctx.config.version);
   if (!version) return version.error();
   ctx.package_info = PackageInfo{"Quillmar", *version, "you", "A Shell App", "quillmar-launcher"};

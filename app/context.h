@@ -29,8 +29,26 @@ struct ApplicationContext {
   std::shared_ptr<const Authority> authority;
 };
 
+// Whether the compiled-in configuration can be evaluated while the program is built: it needs a
+// constant-evaluated std::string, which clang before 15 cannot do with this standard library.
+// The GCC builds (every build that ships) check it.
+#if !defined(__clang__) || __clang_major__ >= 15
+#define QUILLMAR_CONSTEXPR_CONFIG 1
+#define QUILLMAR_CONFIG_CONSTEXPR constexpr
+#else
+#define QUILLMAR_CONSTEXPR_CONFIG 0
+#define QUILLMAR_CONFIG_CONSTEXPR
+#endif
+
 // The main window's address for the configured game host.
-std::string game_url(std::string_view game_host);
+QUILLMAR_CONFIG_CONSTEXPR std::string game_url(std::string_view game_host) {
+  return "https://" + std::string(game_host) + "/QUILLMAR.html?mp=1";
+}
+
+// A window entry's address as the web view gets it: an absolute URL as standard parsing leaves
+// it, or a path inside the local front end made absolute on the front end's origin. Fails for
+// text that is neither.
+Result<std::string> resolve_window_url(std::string_view url);
 
 // Builds the compiled-in context; fails only if one of its constant texts does not parse.
 Result<ApplicationContext> build_context();

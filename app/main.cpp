@@ -1,14 +1,16 @@
 // The launcher's entry point.
-#include <cstdio>
-
+#include "app/fatal.h"
 #include "app/startup.h"
 #include "platform/gtk/gtk_platform.h"
 
 int main() {
-  auto platform = quillmar::platform::gtk::GtkPlatform::create();
-  if (!platform) {
-    std::fprintf(stderr, "Failed to setup app: %s\n", platform.message().c_str());
-    return quillmar::kFatalExitStatus;
-  }
-  return quillmar::run_launcher(**platform);
+  quillmar::install_fatal_terminate_handler();
+  return quillmar::run_reporting_failures([] {
+    auto platform = quillmar::platform::gtk::GtkPlatform::create();
+    if (!platform) {
+      quillmar::report_fatal("error while running the application: " + platform.message());
+      return quillmar::kFatalExitStatus;
+    }
+    return quillmar::run_launcher(**platform);
+  });
 }

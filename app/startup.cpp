@@ -13,14 +13,11 @@
 #include "app/application.h"
 #include "app/builder.h"
 #include "app/builtin_groups.h"
+#include "app/fatal.h"
 #include "support/z85.h"
 
 namespace quillmar {
 namespace {
-
-void fatal(std::string_view message) {
-  fmt::print(stderr, "{}\n", message);
-}
 
 struct ContextJob {
   const StartupSeams* seams;
@@ -76,11 +73,14 @@ Result<ApplicationContext> build_context_on_large_stack(const StartupSeams& seam
   return std::move(*job.result);
 }
 
-int run_launcher(platform::Platform& platform, const StartupSeams& seams) {
+namespace {
+
+// The start-up steps in their order; every failure among them is fatal.
+int run_steps(platform::Platform& platform, const StartupSeams& seams) {
   Builder builder;
   auto key = make_invoke_key(platform);
   if (!key) {
-    fatal(key.message());
+    report_fatal(key.message());
     return kFatalExitStatus;
   }
   builder.invoke_key = std::move(*key);
@@ -89,30 +89,65 @@ int run_launcher(platform::Platform& platform, const StartupSeams& seams) {
 
   auto context = build_context_on_large_stack(seams);
   if (!context) {
-    fatal(context.message());
+    report_fatal(context.message());
     return kFatalExitStatus;
   }
 
   Application app(platform, std::move(*context), std::move(builder));
   for (auto& group : make_builtin_groups()) {
     if (auto registered = app.register_group(std::move(group)); !registered) {
-      fatal("Failed to setup app: " + registered.message());
+      report_fatal("Failed to setup app: " + registered.message());
       return kFatalExitStatus;
     }
   }
-  int status = 0;
+
+  // One launcher at a time: a second start shows the running one's window and ends.
+  auto primary = platform.become_primary_instance(app.context().config.identifier,
+                                                  [&app] { app.show_windows(); });
+  if (!primary) {
+    // Not fatal: the profile lock below still keeps two engines off one profile.
+    report_fatal("quillmar: " + primary.message());
+  } else if (!*primary) {
+    report_fatal("quillmar: already running; its window was brought to the front");
+    return 0;
+  }
+  // Two web engines on one profile can corrupt its databases. Without a session bus the
+  // running launcher cannot be reached, and this one ends without a window of its own.
+  if (const std::string profile = app.profile_dir(); !profile.empty()) {
+    auto locked = platform.lock_profile(profile);
+    if (!locked) {
+      report_fatal("Failed to setup app: failed to create webview: " + locked.message());
+      return kFatalExitStatus;
+    }
+    if (!*locked) {
+      report_fatal("quillmar: another launcher is already running with the profile folder " +
+                   profile + "; not starting a second one");
+      return 0;
+    }
+  }
   bool posted = platform.loop().post([&] {
-    if (auto ok = app.setup(); !ok) {
-      fatal("Failed to setup app: " + ok.message());
+    Result<void> ok;
+    try {
+      ok = app.setup();
+    } catch (const std::exception& e) {
+      ok = make_error(e.what());
+    }
+    if (!ok) {
+      report_fatal("Failed to setup app: " + ok.message());
       platform.loop().quit(kFatalExitStatus);
     }
   });
   if (!posted) {
-    fatal("error while running the application: the event loop is not running");
+    report_fatal("error while running the application: the event loop is not running");
     return kFatalExitStatus;
   }
-  status = platform.loop().run();
-  return status;
+  return platform.loop().run();
+}
+
+}  // namespace
+
+int run_launcher(platform::Platform& platform, const StartupSeams& seams) {
+  return run_reporting_failures([&] { return run_steps(platform, seams); });
 }
 
 }  // namespace quillmar

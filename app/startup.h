@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "app/context.h"
+#include "app/fatal.h"
 #include "platform/platform.h"
 
 namespace quillmar {
 
-inline constexpr int kFatalExitStatus = 101;
 inline constexpr size_t kContextStackSize = 8 * 1024 * 1024;
 
 // Seams through which tests provoke the failures that cannot be provoked for real.

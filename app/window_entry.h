@@ -11,6 +11,7 @@
 namespace quillmar {
 
 class MenuNode;
+class PageRecovery;
 
 struct WindowEntry {
   std::string label;          // the window's label
@@ -25,6 +26,8 @@ struct WindowEntry {
   // kept so that its items still answer after the page closed them.
   std::shared_ptr<MenuNode> window_menu;
   std::shared_ptr<MenuNode> popup_menu;
+  // Keeps the window from showing a dead screen; goes before the window it uses.
+  std::shared_ptr<PageRecovery> recovery;
 };
 
 }  // namespace quillmar

@@ -63,25 +63,23 @@ Rect outer_rect(const Window& w) {
   return {w.outer_position(), w.outer_size()};
 }
 
-// Centres on the work area of the nearest monitor; the position is computed from the size the
-// window has now, maximised or not.
+// Centres on the work area of the monitor nearest to the window, computed from the frame the
+// window has when the request's turn comes (after the requests before it), maximised or not.
 void center(Window& w, Platform& platform) {
-  auto monitors = platform.monitors();
-  if (!monitors) return;
-  const Rect outer = outer_rect(w);
-  auto nearest = platform::nearest_monitor(*monitors, outer);
-  if (!nearest) return;
-  std::optional<Rect> visible;
-  if (w.is_decorated()) visible = w.visible_frame_bounds();
-  const auto position = centred_position(outer, visible, centring_area((*monitors)[*nearest]));
-  if (w.is_maximized()) w.set_maximized(false);
-  w.set_outer_position(position);
+  w.place(
+      [&platform](const Rect& frame,
+                  const std::optional<Rect>& visible) -> std::optional<platform::PhysicalPosition> {
+        auto monitors = platform.monitors();
+        if (!monitors) return std::nullopt;
+        auto nearest = platform::nearest_monitor(*monitors, frame);
+        if (!nearest) return std::nullopt;
+        return centred_position(frame, visible, centring_area((*monitors)[*nearest]));
+      });
 }
 
 void set_size(Window& w, const SizeArgument& size) {
   auto physical = to_physical(size, w.scale_factor());
   if (!physical) return;  // no conversion at a scale that is not positive and finite
-  if (w.is_maximized()) w.set_maximized(false);
   w.set_inner_size(*physical);
 }
 

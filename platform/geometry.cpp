@@ -1,6 +1,8 @@
 #include "platform/geometry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace quillmar::platform {
 namespace {
@@ -16,6 +18,12 @@ double distance_squared(const Rect& a, const Rect& b) {
 }
 
 }  // namespace
+
+int to_logical(int64_t physical, double scale) {
+  const double v = std::round(static_cast<double>(physical) / scale);  // halves away from zero
+  constexpr double kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(v, kMin, kMax));
+}
 
 int64_t overlap_area(const Rect& a, const Rect& b) {
   const int64_t w = std::min(a.right(), b.right()) - std::max(a.left(), b.left());

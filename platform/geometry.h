@@ -48,6 +48,11 @@ struct CursorPosition {
 
 enum class Theme { Light, Dark };
 
+// A physical length or coordinate in logical pixels at `scale`, rounded to the nearest integer,
+// halves away from zero (a request of 1001 physical pixels at scale 2 asks for 501 logical
+// ones, not 500), clamped to the int range. `scale` must be positive and finite.
+int to_logical(int64_t physical, double scale);
+
 // The area two rectangles share; 0 when they do not meet.
 int64_t overlap_area(const Rect& a, const Rect& b);
 // The display holding the largest part of `window` (the first of equals), or, when it lies on

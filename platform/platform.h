@@ -2,6 +2,7 @@
 // decides everything else. All methods but EventLoop::post run on the main thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,41 @@ class EventLoop {
   // overtaking anything queued before it.
   virtual bool can_run_now() const { return false; }
   virtual void quit(int status) = 0;
+
+  // Timers, on the main thread only. The loop's clock: a monotonic clock (a controlled one in
+  // the sim backend).
+  using Clock = std::chrono::steady_clock;
+  using TimerId = uint64_t;  // never 0
+  virtual Clock::time_point now() const = 0;
+  // Runs `task` on the main thread once `delay` has passed; the id cancels it.
+  virtual TimerId run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+  // Cancels a timer that has not run yet; nothing happens for one that ran or was cancelled.
+  virtual void cancel_timer(TimerId id) = 0;
+};
+
+// Why the top document of a web view could not be shown.
+enum class LoadFailureKind {
+  HostNotFound,       // the name does not resolve
+  ConnectionRefused,  // nothing listens at the address
+  Unreachable,        // no route to the host or no network
+  TimedOut,           // the host did not answer in time
+  ServerError,        // an HTTP status of 500 or more
+  Tls,                // the secure connection failed: certificate or handshake
+  Other,
+};
+
+struct LoadFailure {
+  LoadFailureKind kind = LoadFailureKind::Other;
+  std::string url;      // the address that failed
+  std::string detail;   // the engine's own words, for the curious
+  int http_status = 0;  // for ServerError
+};
+
+// Why the process that runs a web view's pages ended.
+enum class WebProcessEnd {
+  Crashed,      // it crashed or was killed
+  OutOfMemory,  // the engine ended it for using too much memory
+  Ended,        // the launcher ended it (Window::terminate_web_process)
 };
 
 // What the core hands to a new web view: where its traffic goes.
@@ -52,8 +88,14 @@ struct WebViewHandlers {
   // The user chose the menu item with this serial (WindowMenus) in this window's menu bar or
   // context menu, by click or keyboard shortcut.
   std::function<void(uint64_t serial)> on_menu_item;
-  // The web view's content process ended (it crashed or was killed): its document is gone.
-  std::function<void()> on_page_gone;
+  // The top document failed to load. Loads cancelled by the core or by a newer navigation are
+  // not failures; a response with an HTTP status of 500 or more is one, and is not shown.
+  std::function<void(LoadFailure)> on_load_failed;
+  // The process behind the web view has gone (it crashed, was killed or was ended): its document
+  // is gone, and the view shows nothing live until the next load.
+  std::function<void(WebProcessEnd)> on_web_process_gone;
+  // The web view's process stopped answering (false), or answers again (true).
+  std::function<void(bool responsive)> on_responsiveness;
   // Size, position, focus, scale, theme and file drags of the window and its web view.
   std::function<void(WindowEvent)> on_window_event;
 };
@@ -107,6 +149,9 @@ struct WebViewSpec {
   std::string profile_dir;  // persistent website data
   std::string cache_dir;
   std::vector<std::string> startup_scripts;  // at document start, top frame only, in order
+  // Pages under these URL prefixes get none of the start-up scripts (the launcher's own error
+  // page, which must not hold the bridge).
+  std::vector<std::string> scriptless_url_prefixes;
   std::vector<std::string> languages;
   std::string trusted_cert_pem;  // trusted for trusted_cert_host only
   std::string trusted_cert_host;
@@ -140,15 +185,27 @@ class Window {
   virtual std::string title() const = 0;
   virtual Theme theme() const = 0;
 
+  // Changes go to the window manager in the order they were made, each once the one before has
+  // been answered; the facts above answer what the window manager last confirmed. While the
+  // window is full screen, a size or position is what it gets back when full screen ends; a
+  // maximised window leaves that state first.
   virtual void set_fullscreen(bool on) = 0;
   virtual void set_maximized(bool on) = 0;
   virtual void set_inner_size(PhysicalSize size) = 0;
   virtual void set_outer_position(PhysicalPosition position) = 0;
+  // Where the frame's top-left corner goes, from the frame (and its visible part, when the
+  // system can tell) that the window has when this change's turn comes; absent to stay.
+  using Placement = std::function<std::optional<PhysicalPosition>(
+      const Rect& frame, const std::optional<Rect>& visible_frame)>;
+  virtual void place(Placement where) = 0;
   // Asks the window to close as the user's close button does: on_close_requested follows (now
   // or from the event loop), and the core decides.
   virtual void request_close() = 0;
   // Destroys the native window; on_destroyed follows.
   virtual void destroy() = 0;
+  // Shows the window and brings it to the front with the keyboard focus, as when the user picks
+  // it (a second start of the launcher asks for this).
+  virtual void present() = 0;
 
   // The web view inside the window; absent once a page closed it.
   virtual bool has_webview() const = 0;
@@ -164,6 +221,8 @@ class Window {
   // process is gone or not answering, or it did not answer within the backend's limit (false).
   virtual void after_page_scripts(std::function<void(bool answered)> then) = 0;
   virtual void load_url(const std::string& url) = 0;
+  // Ends the web view's process (one that no longer answers); on_web_process_gone follows.
+  virtual void terminate_web_process() = 0;
 
   // The window's menu bar and context menus.
   virtual WindowMenus& menus() = 0;
@@ -202,6 +261,20 @@ class Platform {
   virtual std::string data_home() const = 0;
   virtual std::string cache_home() const = 0;
   virtual std::vector<std::string> preferred_languages() const = 0;
+
+  // One running launcher per user session: makes this process the instance of `app_id`, or
+  // answers false when another process already is; that one has then been asked to show its
+  // window, and this one should end. `on_activate` runs on the main thread each time a later
+  // start asks this instance to show itself. Without a session bus every process is its own
+  // instance (see lock_profile).
+  virtual Result<bool> become_primary_instance(const std::string& app_id,
+                                               std::function<void()> on_activate) = 0;
+  // Makes `dir` (with its parents) and takes it for this process until it ends, so that two web
+  // engines never share one profile. Answers false when another process holds it; fails when the
+  // folder cannot be made or locked.
+  virtual Result<bool> lock_profile(const std::string& dir) = 0;
+  // Runs `on_available` on the main thread each time the network becomes available again.
+  virtual void watch_network(std::function<void()> on_available) = 0;
 
   // Default handlers and the file manager; its methods may be called from any thread.
   virtual Desktop& desktop() = 0;

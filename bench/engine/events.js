@@ -2,12 +2,13 @@
 // - delivery: events delivered through the core against the same delivery script run as bare
 //   evaluations (bench_emit against bench_evaluate), milliseconds per event until the page's
 //   listener has them all;
-// - window moves: the window moved hundreds of times per second while the page animates: move
-//   events delivered per second and the page's frame times meanwhile.
+// - window moves: the window moved a few hundred times per second for a few seconds while the
+//   page animates: move events delivered per second and the page's frame times meanwhile.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
-const { GameHost, launch, windowId, clientGeometry, x11, until } = require('../../tests/e2e/harness');
+const { spawn } = require('node:child_process');
+const { GameHost, launch, windowId, clientGeometry, until } = require('../../tests/e2e/harness');
 
 const runs = Number(process.env.QUILLMAR_BENCH_RUNS || 5);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -19,26 +20,39 @@ async function delivery(host) {
   return value;
 }
 
-async function moves(host, count) {
+async function moves(host, rate, seconds) {
   const app = await launch(host, 'local_bench', 'bench_moves');
   await host.report('windowed', 60000);
   const id = String(Number(await until(() => windowId())));
   await until(() => clientGeometry(id).width === 1280);
   host.release('start');
-  // One xdotool run, so that the moves follow each other as fast as the window manager takes
-  // them; a short pause between moves keeps them within a few hundred per second, as a fast
-  // drag by hand or a window being dragged across the screen produces.
-  const args = [];
-  for (let i = 0; i < count; i++) {
-    args.push('windowmove', id, String(100 + (i % 200) * 2), String(80 + (i % 100)), 'sleep', '0.002');
-  }
-  const start = process.hrtime.bigint();
-  x11('xdotool', ...args);
-  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  await host.report('measuring', 60000);
+  // A drag by hand, paced: every 10 ms a few steps, for `seconds` (each xdotool run is its own
+  // process, run asynchronously: this process also serves the page, which must not wait).
+  const perTick = Math.max(1, Math.round(rate / 100));
+  let step = 0;
+  const started = process.hrtime.bigint();
+  const runs = [];
+  await new Promise((resolve) => {
+    const timer = setInterval(() => {
+      if (Number(process.hrtime.bigint() - started) / 1e9 >= seconds) {
+        clearInterval(timer);
+        resolve();
+        return;
+      }
+      const args = [];
+      for (let i = 0; i < perTick; i++, step++) {
+        args.push('windowmove', id, String(100 + (step % 300) * 2), String(80 + (step % 150)));
+      }
+      runs.push(new Promise((done) => spawn('xdotool', args, { stdio: 'ignore' }).on('exit', done)));
+    }, 10);
+  });
+  await Promise.all(runs);
+  const elapsed = Number(process.hrtime.bigint() - started) / 1e9;
   host.release('stop');
   const value = await host.report('moves', 60000);
   await app.close();
-  return { issuedPerSecond: count / seconds, ...value };
+  return { issuedPerSecond: step / elapsed, ...value };
 }
 
 (async () => {
@@ -50,7 +64,7 @@ async function moves(host, count) {
     rows.emit.push(d.emit);
     rows.bare.push(d.bare);
     rows.ratio.push(d.emit / d.bare);
-    const m = await moves(host, 1500);
+    const m = await moves(host, 300, 4);
     rows.issued.push(m.issuedPerSecond);
     rows.delivered.push(m.moves / m.seconds);
     rows.frameMedian.push(m.frameMedian);

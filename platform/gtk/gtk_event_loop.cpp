@@ -2,11 +2,22 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace quillmar::platform::gtk {
 
+namespace {
+// How long one main-loop iteration may spend on posted tasks.
+constexpr gint64 kBatchBudgetUs = 2000;
+}  // namespace
+
 GtkEventLoop::~GtkEventLoop() {
+  for (auto [source, timer] : timers_) {
+    g_source_remove(source);
+    delete timer;
+  }
   std::deque<std::function<void()>> late;
   {
     std::lock_guard lock(mutex_);
@@ -35,20 +46,54 @@ bool GtkEventLoop::can_run_now() const {
   return !ended_ && tasks_.empty();
 }
 
+// Runs the tasks that are waiting, in order, for up to kBatchBudgetUs: a main-loop iteration per
+// task would cost more than most tasks (an event's delivery, an answer) do themselves, while a
+// bounded batch still lets input and drawing in between.
 gboolean GtkEventLoop::run_next(gpointer self) {
   auto* loop = static_cast<GtkEventLoop*>(self);
-  std::function<void()> task;
-  {
-    std::lock_guard lock(loop->mutex_);
-    if (loop->tasks_.empty()) {
-      loop->idle_ = 0;
-      return G_SOURCE_REMOVE;
+  const gint64 until = g_get_monotonic_time() + kBatchBudgetUs;
+  bool first = true;
+  do {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(loop->mutex_);
+      if (loop->tasks_.empty()) {
+        loop->idle_ = 0;
+        return G_SOURCE_REMOVE;
+      }
+      // After a quit, what still waits is the shutdown's to cancel, as before the batch.
+      if (loop->quit_requested_ && !first) return G_SOURCE_CONTINUE;
+      first = false;
+      task = std::move(loop->tasks_.front());
+      loop->tasks_.pop_front();
     }
-    task = std::move(loop->tasks_.front());
-    loop->tasks_.pop_front();
-  }
-  task();
+    task();
+  } while (g_get_monotonic_time() < until);
   return G_SOURCE_CONTINUE;
+}
+
+GtkEventLoop::TimerId GtkEventLoop::run_after(std::chrono::milliseconds delay,
+                                              std::function<void()> task) {
+  auto* timer = new Timer{this, 0, std::move(task)};
+  const auto ms = static_cast<guint>(std::clamp<int64_t>(delay.count(), 0, G_MAXUINT));
+  timer->source = g_timeout_add_full(G_PRIORITY_DEFAULT, ms, run_timer, timer, nullptr);
+  timers_[timer->source] = timer;
+  return timer->source;
+}
+
+gboolean GtkEventLoop::run_timer(gpointer data) {
+  std::unique_ptr<Timer> timer(static_cast<Timer*>(data));
+  timer->loop->timers_.erase(timer->source);
+  timer->task();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkEventLoop::cancel_timer(TimerId id) {
+  auto it = timers_.find(static_cast<guint>(id));
+  if (it == timers_.end()) return;
+  std::unique_ptr<Timer> timer(it->second);
+  timers_.erase(it);
+  g_source_remove(timer->source);
 }
 
 void GtkEventLoop::drop_queued() {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -26,9 +27,13 @@ class GtkEventLoop final : public EventLoop {
   bool can_run_now() const override;
   int run() override;
   void quit(int status) override;
+  Clock::time_point now() const override { return Clock::now(); }
+  TimerId run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void cancel_timer(TimerId id) override;
 
  private:
   static gboolean run_next(gpointer self);
+  static gboolean run_timer(gpointer data);
   void drop_queued();
 
   const std::thread::id main_thread_ = std::this_thread::get_id();  // made on the main thread
@@ -39,6 +44,13 @@ class GtkEventLoop final : public EventLoop {
   bool ended_ = false;
   bool quit_requested_ = false;
   int status_ = 0;
+  // Timers not yet run, by their GLib source (main thread only).
+  struct Timer {
+    GtkEventLoop* loop;
+    guint source;
+    std::function<void()> task;
+  };
+  std::map<guint, Timer*> timers_;
 };
 
 }  // namespace quillmar::platform::gtk

@@ -29,12 +29,80 @@ MonitorInfo monitor_info(GdkMonitor* monitor) {
 }  // namespace
 
 Result<std::unique_ptr<GtkPlatform>> GtkPlatform::create() {
-  if (!gtk_init_check(nullptr, nullptr)) return make_error("failed to open a display");
+  // X11 first, also on a Wayland desktop (through XWayland): a Wayland client can neither place
+  // its window nor learn where it is, so centring, positions and the placement that comes back
+  // after full screen would not work there. Without an X server GTK uses Wayland, where the
+  // window still opens full screen on the output it is shown on.
+  gdk_set_allowed_backends("x11,*");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::string tried;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* value = g_getenv(name);
+      if (!value || !*value) continue;
+      tried += (tried.empty() ? "" : ", ") + std::string(name) + "=" + value;
+    }
+    if (tried.empty())
+      return make_error("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    return make_error("cannot open a display: " + tried + " cannot be reached");
+  }
   return std::make_unique<GtkPlatform>(Token{});
 }
 
 GtkPlatform::~GtkPlatform() {
   if (context_) g_object_unref(context_);
+  if (application_) g_object_unref(application_);
+  if (!network_watchers_.empty())
+    g_signal_handlers_disconnect_by_data(g_network_monitor_get_default(), this);
+}
+
+Result<bool> GtkPlatform::become_primary_instance(const std::string& app_id,
+                                                  std::function<void()> on_activate) {
+  // The desktop's own mechanism: one name on the session bus per application id. Without a
+  // session bus GLib makes every process its own instance; the profile lock then keeps a second
+  // one from starting a web engine on the same profile.
+  application_ = g_application_new(app_id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  on_activate_ = std::move(on_activate);
+  g_signal_connect(application_, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+                     auto* platform = static_cast<GtkPlatform*>(self);
+                     if (platform->on_activate_) platform->on_activate_();
+                   }),
+                   this);
+  GError* error = nullptr;
+  if (!g_application_register(application_, nullptr, &error)) {
+    std::string why = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    return make_error("failed to register the application instance: " + why);
+  }
+  if (!g_application_get_is_remote(application_)) return true;
+  // Another process is the instance: ask it to show itself, and make sure the request has left
+  // before this process ends.
+  g_application_activate(application_);
+  if (GDBusConnection* bus = g_application_get_dbus_connection(application_))
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  return false;
+}
+
+Result<bool> GtkPlatform::lock_profile(const std::string& dir) {
+  auto lock = ProfileLock::take(dir);
+  if (!lock) return lock.error();
+  if (!*lock) return false;
+  profile_lock_ = std::move(*lock);
+  return true;
+}
+
+void GtkPlatform::watch_network(std::function<void()> on_available) {
+  // A change while the network is available counts too: a new route (a cable plugged in, a
+  // VPN up) may be what the failed load needed.
+  if (network_watchers_.empty()) {
+    g_signal_connect(
+        g_network_monitor_get_default(), "network-changed",
+        G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer self) {
+          if (!available) return;
+          for (const auto& watcher : static_cast<GtkPlatform*>(self)->network_watchers_) watcher();
+        }),
+        this);
+  }
+  network_watchers_.push_back(std::move(on_available));
 }
 
 bool GtkPlatform::webview_runtime_available() {
@@ -63,6 +131,14 @@ Result<WebKitWebContext*> GtkPlatform::web_context(const WebViewSpec& desc) {
       "base-data-directory", desc.profile_dir.empty() ? nullptr : desc.profile_dir.c_str(),
       "base-cache-directory", desc.cache_dir.empty() ? nullptr : desc.cache_dir.c_str(), nullptr);
   webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+  if (!desc.profile_dir.empty()) {
+    // The engine keeps cookies in memory unless told where to store them: a player would be
+    // logged out at every start.
+    const std::string cookies = desc.profile_dir + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(data), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
 

@@ -5,14 +5,18 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/desktop_theme.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/platform.h"
+#include "platform/profile_lock.h"
 
 namespace quillmar::platform::gtk {
 
@@ -37,6 +41,10 @@ class GtkPlatform final : public Platform {
   std::string data_home() const override;
   std::string cache_home() const override;
   std::vector<std::string> preferred_languages() const override;
+  Result<bool> become_primary_instance(const std::string& app_id,
+                                       std::function<void()> on_activate) override;
+  Result<bool> lock_profile(const std::string& dir) override;
+  void watch_network(std::function<void()> on_available) override;
   Desktop& desktop() override { return desktop_; }
   // The desktop's light or dark preference, watched from the first window on.
   DesktopTheme& desktop_theme();
@@ -63,6 +71,11 @@ class GtkPlatform final : public Platform {
   std::array<SchemeRoute, 2> schemes_{{{"shell"}, {"ipc"}}};
   // Scheme requests find their window by web view; entries are removed when a web view goes.
   std::map<WebKitWebView*, WebViewHandlers*> routes_;
+  // The session-wide instance registration, for the life of the process.
+  GApplication* application_ = nullptr;
+  std::function<void()> on_activate_;
+  std::optional<ProfileLock> profile_lock_;
+  std::vector<std::function<void()>> network_watchers_;
   std::unique_ptr<DesktopTheme> theme_;
   friend class NativeWindow;
 };

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include "platform/gtk/desktop_theme.h"
 #include "platform/gtk/gtk_platform.h"
@@ -19,16 +24,9 @@ int32_t to_physical(int logical, int scale) {
 uint32_t to_physical_size(int logical, int scale) {
   return logical <= 0 ? 0u : static_cast<uint32_t>(int64_t{logical} * scale);
 }
-int to_logical(int64_t physical, int scale) {
-  return static_cast<int>(physical / (scale > 0 ? scale : 1));
-}
-uint32_t grow(uint32_t base, int64_t by) {
-  const int64_t v = int64_t{base} + by;
-  return v <= 0 ? 0u : static_cast<uint32_t>(std::min<int64_t>(v, UINT32_MAX));
-}
 
-// How long a request may wait for the window manager's confirmation.
-constexpr guint kSettleMs = 1000;
+// At most one position report per display frame.
+constexpr gint64 kPositionReportUs = 16'000;
 
 }  // namespace
 
@@ -36,6 +34,7 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebVie
     : platform_(platform),
       label_(desc.label),
       handlers_(std::move(handlers)),
+      deadline_(platform.loop(), requests_),
       maximizable_(desc.maximizable),
       minimizable_(desc.minimizable),
       drag_drop_(desc.drag_drop) {
@@ -69,16 +68,19 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebVie
   theme_subscription_ =
       platform_.desktop_theme().subscribe([this](Theme theme) { raise(ThemeChanged{theme}); });
   if (desc.fullscreen) {
-    requested_fullscreen_ = true;  // until the window manager's state event
-    expect_settled();
-    gtk_window_fullscreen(win);
+    // Out of full screen it has its configured size, where the window manager puts it.
+    const double s = scale();
+    requests_.open_fullscreen({static_cast<uint32_t>(std::lround(desc.width * s)),
+                               static_cast<uint32_t>(std::lround(desc.height * s))},
+                              platform_.loop().now());
+    deadline_.watch();
   }
 }
 
 NativeWindow::~NativeWindow() {
   platform_.desktop_theme().unsubscribe(theme_subscription_);
   file_drop_.reset();
-  if (settle_timeout_) g_source_remove(settle_timeout_);
+  if (position_report_) g_source_remove(position_report_);
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_object_unref(content_);
@@ -96,10 +98,15 @@ NativeWindow::~NativeWindow() {
 
 Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebViewSpec& desc) {
   content_ = webkit_user_content_manager_new();
+  std::vector<std::string> blocked;
+  for (const auto& prefix : desc.scriptless_url_prefixes) blocked.push_back(prefix + "*");
+  std::vector<const char*> block_list;
+  for (const auto& pattern : blocked) block_list.push_back(pattern.c_str());
+  block_list.push_back(nullptr);
   for (const auto& source : desc.startup_scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, block_list.data());
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   }
@@ -144,7 +151,6 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
                    }),
                    nullptr);
   g_signal_connect(webview_, "destroy", G_CALLBACK(on_webview_destroy), this);
-  g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   if (drag_drop_) {
     file_drop_ = std::make_unique<FileDrop>(GTK_WIDGET(webview_),
                                             [this](Drag drag) { raise(std::move(drag)); });
@@ -157,6 +163,7 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
                      }
                    }),
                    this);
+  connect_page_watch();
   platform_.routes_[webview_] = &handlers_;
 
   // The window holds a box: the menu bar (shown once a page sets one) above the web view.
@@ -164,6 +171,131 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
   webkit_web_view_load_uri(webview_, desc.url.c_str());
   gtk_widget_show_all(window_);
   return {};
+}
+
+namespace {
+
+// A failed load in plain terms, from the engine's error.
+LoadFailureKind failure_kind(const GError* error) {
+  if (error->domain == G_RESOLVER_ERROR) return LoadFailureKind::HostNotFound;
+  if (error->domain == G_TLS_ERROR) return LoadFailureKind::Tls;
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CONNECTION_REFUSED:
+        return LoadFailureKind::ConnectionRefused;
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+      case G_IO_ERROR_HOST_NOT_FOUND:
+        return LoadFailureKind::Unreachable;
+      case G_IO_ERROR_TIMED_OUT:
+        return LoadFailureKind::TimedOut;
+      default:
+        break;
+    }
+  }
+  return LoadFailureKind::Other;
+}
+
+// Loads that stopped because something else was wanted: a newer navigation, the launcher's own
+// choice (a response it refused), or a download.
+bool is_cancellation(const GError* error) {
+  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR,
+                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+         g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION);
+}
+
+std::string tls_failure_text(GTlsCertificateFlags errors) {
+  std::string text = "the server's certificate";
+  if (errors & G_TLS_CERTIFICATE_UNKNOWN_CA)
+    text += " is not signed by a trusted authority";
+  else if (errors & G_TLS_CERTIFICATE_BAD_IDENTITY)
+    text += " is for another site";
+  else if (errors & G_TLS_CERTIFICATE_EXPIRED)
+    text += " has expired";
+  else if (errors & G_TLS_CERTIFICATE_NOT_ACTIVATED)
+    text += " is not valid yet";
+  else if (errors & G_TLS_CERTIFICATE_REVOKED)
+    text += " has been revoked";
+  else if (errors & G_TLS_CERTIFICATE_INSECURE)
+    text += " uses an insecure algorithm";
+  else
+    text += " could not be verified";
+  return text;
+}
+
+}  // namespace
+
+void NativeWindow::connect_page_watch() {
+  g_signal_connect(webview_, "load-failed", G_CALLBACK(on_load_failed), this);
+  g_signal_connect(webview_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
+  g_signal_connect(webview_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(webview_, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed),
+                   this);
+}
+
+void NativeWindow::report_load_failure(LoadFailure failure) {
+  if (handlers_.on_load_failed) handlers_.on_load_failed(std::move(failure));
+}
+
+gboolean NativeWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                      gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  const std::string url = uri ? uri : "";
+  if (is_cancellation(error)) return TRUE;
+  // Already reported, with the certificate's own reason.
+  if (!w->tls_failed_uri_.empty() && w->tls_failed_uri_ == url) {
+    w->tls_failed_uri_.clear();
+    return TRUE;
+  }
+  w->report_load_failure({failure_kind(error), url, error->message, 0});
+  return TRUE;  // the core shows its own page: not the engine's
+}
+
+gboolean NativeWindow::on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                     GTlsCertificateFlags errors, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  // Never an exception for the certificate: the load fails, whatever the player would choose.
+  w->tls_failed_uri_ = uri ? uri : "";
+  w->report_load_failure({LoadFailureKind::Tls, w->tls_failed_uri_, tls_failure_text(errors), 0});
+  return TRUE;
+}
+
+gboolean NativeWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!compat::is_top_document_response(response_decision)) return FALSE;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+  const guint status = webkit_uri_response_get_status_code(response);
+  if (status < 500 || status > 599) return FALSE;
+  // A server error page is not the game: the core shows its own page instead.
+  auto* w = static_cast<NativeWindow*>(self);
+  const char* uri = webkit_uri_response_get_uri(response);
+  webkit_policy_decision_ignore(decision);
+  w->report_load_failure({LoadFailureKind::ServerError, uri ? uri : "",
+                          "the server answered with HTTP status " + std::to_string(status),
+                          static_cast<int>(status)});
+  return TRUE;
+}
+
+void NativeWindow::on_web_process_terminated(WebKitWebView*,
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (!w->handlers_.on_web_process_gone) return;
+  WebProcessEnd why = WebProcessEnd::Crashed;
+  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) why = WebProcessEnd::OutOfMemory;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) why = WebProcessEnd::Ended;
+  w->handlers_.on_web_process_gone(why);
+}
+
+void NativeWindow::on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (w->handlers_.on_responsiveness)
+    w->handlers_.on_responsiveness(webkit_web_view_get_is_web_process_responsive(view));
 }
 
 gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
@@ -186,48 +318,107 @@ void NativeWindow::on_window_destroy(GtkWidget*, gpointer self) {
 gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
   w->state_ = event->new_window_state;
-  const bool fullscreen = w->state_ & GDK_WINDOW_STATE_FULLSCREEN;
-  const bool maximized = w->state_ & GDK_WINDOW_STATE_MAXIMIZED;
-  if (w->requested_fullscreen_ == fullscreen) w->requested_fullscreen_.reset();
-  if (!fullscreen && w->restore_pending_ && w->restore_) {
-    w->restore_pending_ = false;
-    const Rect placement = *std::exchange(w->restore_, std::nullopt);
-    w->set_inner_size(placement.size);
-    w->set_outer_position(placement.position);
-  }
-  if (w->requested_maximized_ == maximized) w->requested_maximized_.reset();
+  w->window_manager_answered(w->shown_inner_size());
   return FALSE;
 }
 
 gboolean NativeWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
   const int s = w->scale();
-  if (w->requested_inner_size_ &&
-      *w->requested_inner_size_ ==
-          PhysicalSize{to_physical_size(event->width, s), to_physical_size(event->height, s)}) {
-    w->requested_inner_size_.reset();
-  }
-  if (w->requested_position_ && *w->requested_position_ == w->shown_frame().position) {
-    w->requested_position_.reset();
-  }
-  w->report_geometry({to_physical_size(event->width, s), to_physical_size(event->height, s)});
+  const PhysicalSize inner{to_physical_size(event->width, s), to_physical_size(event->height, s)};
+  w->window_manager_answered(inner);
+  w->report_size(inner);
+  w->queue_position_report();
   return FALSE;
+}
+
+WindowRequests::Shown NativeWindow::shown(PhysicalSize inner) const {
+  return {shown_frame(), inner, (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+          (state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0};
+}
+
+void NativeWindow::window_manager_answered(PhysicalSize inner) {
+  requests_.shown(shown(inner), platform_.loop().now());
+  deadline_.watch();
+}
+
+PhysicalSize NativeWindow::RequestLink::resize(PhysicalSize inner) {
+  if (!w_.window_) return inner;
+  const int s = w_.scale();
+  const int width = std::max(1, to_logical(inner.width, s));
+  const int height = std::max(1, to_logical(inner.height, s));
+  gtk_window_resize(GTK_WINDOW(w_.window_), width, height);
+  return {to_physical_size(width, s), to_physical_size(height, s)};
+}
+
+PhysicalPosition NativeWindow::RequestLink::move(PhysicalPosition frame_origin) {
+  if (!w_.window_) return frame_origin;
+  const int s = w_.scale();
+  const int x = to_logical(frame_origin.x, s);
+  const int y = to_logical(frame_origin.y, s);
+  // The default gravity places the frame's top-left corner at the given point.
+  gtk_window_move(GTK_WINDOW(w_.window_), x, y);
+  return {to_physical(x, s), to_physical(y, s)};
+}
+
+void NativeWindow::RequestLink::set_fullscreen(bool on, const Rect& frame) {
+  if (!w_.window_) return;
+  auto* win = GTK_WINDOW(w_.window_);
+  if (!on) return gtk_window_unfullscreen(win);
+  // On the display that holds the window (GDK numbers displays in enumeration order); a window
+  // not shown yet goes where the window manager shows it.
+  std::optional<size_t> index;
+  if (frame.size.width > 0 && frame.size.height > 0) {
+    if (auto monitors = w_.platform_.monitors()) index = nearest_monitor(*monitors, frame);
+  }
+  if (index) {
+    gtk_window_fullscreen_on_monitor(win, gtk_widget_get_screen(w_.window_),
+                                     static_cast<int>(*index));
+  } else {
+    gtk_window_fullscreen(win);
+  }
+}
+
+void NativeWindow::RequestLink::set_maximized(bool on) {
+  if (!w_.window_) return;
+  if (on) {
+    gtk_window_maximize(GTK_WINDOW(w_.window_));
+  } else {
+    gtk_window_unmaximize(GTK_WINDOW(w_.window_));
+  }
 }
 
 void NativeWindow::raise(WindowEvent event) {
   if (handlers_.on_window_event) handlers_.on_window_event(std::move(event));
 }
 
-void NativeWindow::report_geometry(PhysicalSize inner) {
-  if (reported_size_ != inner) {
-    reported_size_ = inner;
-    raise(Resized{inner});
+void NativeWindow::report_size(PhysicalSize inner) {
+  if (reported_size_ == inner) return;
+  reported_size_ = inner;
+  raise(Resized{inner});
+}
+
+// A dragged window sends a configure event for every step, often faster than they are handled.
+// Pages hear where the window is at most once a display frame, and always where it ended: a
+// report is due at most kPositionReportUs after the last, and waits its turn among the events.
+void NativeWindow::queue_position_report() {
+  if (position_report_) return;
+  const gint64 due = last_position_report_ + kPositionReportUs - g_get_monotonic_time();
+  const guint wait_ms = due > 0 ? static_cast<guint>(due / 1000) : 0u;
+  position_report_ =
+      g_timeout_add_full(G_PRIORITY_DEFAULT, wait_ms, on_position_report, this, nullptr);
+}
+
+gboolean NativeWindow::on_position_report(gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  w->position_report_ = 0;
+  w->last_position_report_ = g_get_monotonic_time();
+  const PhysicalPosition position = w->shown_frame().position;
+  if (w->reported_position_ != position) {
+    w->reported_position_ = position;
+    w->raise(Moved{position});
   }
-  const PhysicalPosition position = shown_frame().position;
-  if (reported_position_ != position) {
-    reported_position_ = position;
-    raise(Moved{position});
-  }
+  return G_SOURCE_REMOVE;
 }
 
 void NativeWindow::on_active(GObject*, GParamSpec*, gpointer self) {
@@ -238,31 +429,6 @@ void NativeWindow::on_active(GObject*, GParamSpec*, gpointer self) {
 void NativeWindow::on_scale(GObject*, GParamSpec*, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
   w->raise(ScaleChanged{w->scale_factor(), w->shown_inner_size()});
-}
-
-void NativeWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
-                                             gpointer self) {
-  auto* w = static_cast<NativeWindow*>(self);
-  if (w->handlers_.on_page_gone) w->handlers_.on_page_gone();
-}
-
-gboolean NativeWindow::on_settle_timeout(gpointer self) {
-  auto* w = static_cast<NativeWindow*>(self);
-  w->settle_timeout_ = 0;
-  w->forget_requests();
-  return G_SOURCE_REMOVE;
-}
-
-void NativeWindow::expect_settled() {
-  if (settle_timeout_) g_source_remove(settle_timeout_);
-  settle_timeout_ = g_timeout_add(kSettleMs, on_settle_timeout, this);
-}
-
-void NativeWindow::forget_requests() {
-  requested_inner_size_.reset();
-  requested_position_.reset();
-  requested_fullscreen_.reset();
-  requested_maximized_.reset();
 }
 
 void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
@@ -322,35 +488,31 @@ PhysicalPosition NativeWindow::inner_position() const {
           static_cast<int32_t>(outer.y + (int64_t{to_physical(y, s)} - frame.position.y))};
 }
 
+// The facts answer what the window system shows: what the window manager last confirmed.
 PhysicalPosition NativeWindow::outer_position() const {
-  return requested_position_ ? *requested_position_ : shown_frame().position;
+  return shown_frame().position;
 }
 
 PhysicalSize NativeWindow::inner_size() const {
-  return requested_inner_size_ ? *requested_inner_size_ : shown_inner_size();
+  return shown_inner_size();
 }
 
 PhysicalSize NativeWindow::outer_size() const {
-  const Rect frame = shown_frame();
-  if (!requested_inner_size_) return frame.size;
-  // The requested client area inside the frame the window has now.
-  const PhysicalSize inner = shown_inner_size();
-  return {grow(requested_inner_size_->width, int64_t{frame.size.width} - inner.width),
-          grow(requested_inner_size_->height, int64_t{frame.size.height} - inner.height)};
+  return shown_frame().size;
 }
 
 std::optional<Rect> NativeWindow::visible_frame_bounds() const {
   // Under X11 the frame extents that the window manager reports are the visible frame: there
   // is no invisible resize border to take away.
   if (!is_decorated()) return std::nullopt;
-  return Rect{outer_position(), outer_size()};
+  return shown_frame();
 }
 
 bool NativeWindow::is_fullscreen() const {
-  return requested_fullscreen_.value_or(state_ & GDK_WINDOW_STATE_FULLSCREEN);
+  return state_ & GDK_WINDOW_STATE_FULLSCREEN;
 }
 bool NativeWindow::is_maximized() const {
-  return requested_maximized_.value_or(state_ & GDK_WINDOW_STATE_MAXIMIZED);
+  return state_ & GDK_WINDOW_STATE_MAXIMIZED;
 }
 bool NativeWindow::is_focused() const {
   return window_ && gtk_window_is_active(GTK_WINDOW(window_));
@@ -380,81 +542,35 @@ Theme NativeWindow::theme() const {
   return platform_.desktop_theme().current();
 }
 
-// A change of state through the window manager, which places the window itself: earlier size
-// and position requests are void. The window manager also keeps the placement from before full
-// screen or maximised and gives it back afterwards. The call goes out even when the state
-// seems unchanged, as what we know of it may be stale.
 void NativeWindow::set_fullscreen(bool on) {
-  if (!window_) return;
-  // Window managers differ in what they give back after full screen (openbox puts the window at
-  // the corner), so the placement is kept here and put back once full screen has ended.
-  if (on && !is_fullscreen()) restore_ = Rect{outer_position(), inner_size()};
-  if (on != is_fullscreen()) {
-    forget_requests();
-    requested_fullscreen_ = on;
-    expect_settled();
-  }
-  auto* win = GTK_WINDOW(window_);
-  if (!on) {
-    gtk_window_unfullscreen(win);
-    if (restore_) {
-      restore_pending_ = true;
-      // Until the window manager has ended full screen, report the placement it will get.
-      requested_position_ = restore_->position;
-      requested_inner_size_ = restore_->size;
-    }
-    return;
-  }
-  // On the display that holds the window (GDK numbers displays in enumeration order).
-  auto monitors = platform_.monitors();
-  std::optional<size_t> index;
-  if (monitors) index = nearest_monitor(*monitors, Rect{outer_position(), outer_size()});
-  if (index) {
-    gtk_window_fullscreen_on_monitor(win, gtk_widget_get_screen(window_), static_cast<int>(*index));
-  } else {
-    gtk_window_fullscreen(win);
-  }
+  requests_.set_fullscreen(on, platform_.loop().now());
+  deadline_.watch();
 }
 
 void NativeWindow::set_maximized(bool on) {
-  if (!window_) return;
-  if (on != is_maximized()) {
-    forget_requests();
-    requested_maximized_ = on;
-    expect_settled();
-  }
-  if (on) {
-    gtk_window_maximize(GTK_WINDOW(window_));
-  } else {
-    gtk_window_unmaximize(GTK_WINDOW(window_));
-  }
+  requests_.set_maximized(on, platform_.loop().now());
+  deadline_.watch();
 }
 
 void NativeWindow::set_inner_size(PhysicalSize size) {
-  if (!window_) return;
-  const int s = scale();
-  const int width = std::max(1, to_logical(size.width, s));
-  const int height = std::max(1, to_logical(size.height, s));
-  const PhysicalSize applied{to_physical_size(width, s), to_physical_size(height, s)};
-  // Only a change brings a confirmation from the window manager.
-  if (applied != inner_size()) {
-    requested_inner_size_ = applied;
-    expect_settled();
-  }
-  gtk_window_resize(GTK_WINDOW(window_), width, height);
+  requests_.set_inner_size(size, platform_.loop().now());
+  deadline_.watch();
 }
 
 void NativeWindow::set_outer_position(PhysicalPosition position) {
-  if (!window_) return;
-  const int s = scale();
-  const PhysicalPosition applied{to_physical(to_logical(position.x, s), s),
-                                 to_physical(to_logical(position.y, s), s)};
-  if (applied != outer_position()) {
-    requested_position_ = applied;
-    expect_settled();
-  }
-  // The default gravity places the frame's top-left corner at the given point.
-  gtk_window_move(GTK_WINDOW(window_), to_logical(position.x, s), to_logical(position.y, s));
+  requests_.set_outer_position(position, platform_.loop().now());
+  deadline_.watch();
+}
+
+void NativeWindow::place(Placement where) {
+  requests_.place(
+      [this, where = std::move(where)](const Rect& frame) {
+        // The frame out of full screen, which has the window's decorations when it has any.
+        const bool decorated = window_ && gtk_window_get_decorated(GTK_WINDOW(window_));
+        return where(frame, decorated ? std::optional<Rect>(frame) : std::nullopt);
+      },
+      platform_.loop().now());
+  deadline_.watch();
 }
 
 void NativeWindow::request_close() {
@@ -487,6 +603,18 @@ Result<Rect> NativeWindow::webview_bounds() const {
                to_physical_size(gtk_widget_get_allocated_height(view), s)}};
 }
 
+void NativeWindow::present() {
+  if (!window_) return;
+  // A request from another process carries no user timestamp; the X server's time tells the
+  // window manager that the request is recent, so that it is not taken as focus stealing.
+  guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* g = gdk_window();
+  if (g && GDK_IS_X11_WINDOW(g)) time = gdk_x11_get_server_time(g);
+#endif
+  gtk_window_present_with_time(GTK_WINDOW(window_), time);
+}
+
 std::string NativeWindow::webview_url() const {
   const char* uri = webview_ ? webkit_web_view_get_uri(webview_) : nullptr;
   return uri ? uri : "";
@@ -505,6 +633,10 @@ void NativeWindow::after_page_scripts(std::function<void(bool)> then) {
 
 void NativeWindow::load_url(const std::string& url) {
   if (webview_) webkit_web_view_load_uri(webview_, url.c_str());
+}
+
+void NativeWindow::terminate_web_process() {
+  if (webview_) webkit_web_view_terminate_web_process(webview_);
 }
 
 }  // namespace quillmar::platform::gtk

@@ -12,6 +12,8 @@
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/window_menus.h"
 #include "platform/platform.h"
+#include "platform/window_request_timer.h"
+#include "platform/window_requests.h"
 
 namespace quillmar::platform::gtk {
 
@@ -50,8 +52,10 @@ class NativeWindow final : public Window {
   void set_maximized(bool on) override;
   void set_inner_size(PhysicalSize size) override;
   void set_outer_position(PhysicalPosition position) override;
+  void place(Placement where) override;
   void request_close() override;
   void destroy() override;
+  void present() override;
 
   bool has_webview() const override { return webview_ != nullptr; }
   Result<Rect> webview_bounds() const override;
@@ -59,6 +63,7 @@ class NativeWindow final : public Window {
   Result<void> evaluate_script(std::string script) override;
   void after_page_scripts(std::function<void(bool)> then) override;
   void load_url(const std::string& url) override;
+  void terminate_web_process() override;
   WindowMenus& menus() override { return *menus_; }
 
   WebViewHandlers& handlers() { return handlers_; }
@@ -68,28 +73,50 @@ class NativeWindow final : public Window {
   static void on_window_destroy(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
-  static gboolean on_settle_timeout(gpointer self);
   static void on_webview_destroy(GtkWidget*, gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
+  // What the engine says of the top document and of the process behind the web view.
+  void connect_page_watch();
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer self);
+  static gboolean on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                GTlsCertificateFlags errors, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  static void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer self);
+  void report_load_failure(LoadFailure failure);
   // Window events for the core: each signal in its own small handler.
   static void on_active(GObject*, GParamSpec*, gpointer self);
   static void on_scale(GObject*, GParamSpec*, gpointer self);
-  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
-                                        gpointer self);
   void raise(WindowEvent event);
-  // Reports Resized and Moved for what the window manager changed since the last report.
-  void report_geometry(PhysicalSize inner);
+  // Resized and Moved, for what the window manager changed since the last report.
+  void report_size(PhysicalSize inner);
+  void queue_position_report();
+  static gboolean on_position_report(gpointer self);
   GdkWindow* gdk_window() const;
   int scale() const;
   // What the window system shows now, in physical pixels.
   Rect shown_frame() const;
   PhysicalSize shown_inner_size() const;
-  // Requests reach the window manager asynchronously; until it confirms them, the window
-  // answers with what was requested, so that the next request computes from it. A request the
-  // window manager never confirms (it may refuse or adjust it) is forgotten after a while.
-  void expect_settled();
-  void forget_requests();
+  WindowRequests::Shown shown(PhysicalSize inner) const;
+  // The window manager answered (a configure or state event).
+  void window_manager_answered(PhysicalSize inner);
+
+  // Passes the window's requests on to GTK, in logical pixels.
+  class RequestLink final : public WindowRequests::Manager {
+   public:
+    explicit RequestLink(NativeWindow& window) : w_(window) {}
+    PhysicalSize resize(PhysicalSize inner) override;
+    PhysicalPosition move(PhysicalPosition frame_origin) override;
+    void set_fullscreen(bool on, const Rect& frame) override;
+    void set_maximized(bool on) override;
+
+   private:
+    NativeWindow& w_;
+  };
 
   GtkPlatform& platform_;
   std::string label_;
@@ -99,21 +126,21 @@ class NativeWindow final : public Window {
   WebKitUserContentManager* content_ = nullptr;  // owned reference
   std::unique_ptr<GtkWindowMenus> menus_;
   GdkWindowState state_ = GdkWindowState(0);
-  std::optional<PhysicalSize> requested_inner_size_;
-  std::optional<PhysicalPosition> requested_position_;  // the frame's top-left corner
-  std::optional<bool> requested_fullscreen_;
-  std::optional<bool> requested_maximized_;
-  std::optional<Rect> restore_;  // outer position and inner size from before full screen
-  bool restore_pending_ = false;
-  guint settle_timeout_ = 0;
+  RequestLink link_{*this};
+  WindowRequests requests_{link_, {}};
+  WindowRequestTimer deadline_;
   bool maximizable_ = true;
   bool minimizable_ = true;
+  // A TLS failure was reported for this address; the engine's load-failed that follows repeats it.
+  std::string tls_failed_uri_;
   bool drag_drop_ = true;
   std::unique_ptr<FileDrop> file_drop_;
   uint64_t theme_subscription_ = 0;
   // What the core was last told of the window's size and position.
   std::optional<PhysicalSize> reported_size_;
   std::optional<PhysicalPosition> reported_position_;
+  guint position_report_ = 0;
+  gint64 last_position_report_ = 0;
 };
 
 }  // namespace quillmar::platform::gtk

@@ -18,4 +18,16 @@ inline std::string script_message_text(WebKitJavascriptResult* result) {
   return out;
 }
 
+// Whether a response is the top document's own (not a subresource's or a child frame's). The
+// engine tells since 2.40; older engines show a server's error page as the server sent it.
+// Goes when 2.40 is the oldest supported engine.
+inline bool is_top_document_response(WebKitResponsePolicyDecision* decision) {
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+  return webkit_response_policy_decision_is_main_frame_main_resource(decision);
+#else
+  (void)decision;
+  return false;
+#endif
+}
+
 }  // namespace quillmar::platform::gtk::compat

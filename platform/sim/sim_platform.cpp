@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace quillmar::platform::sim {
@@ -100,6 +101,63 @@ size_t SimEventLoop::pending_tasks() const {
   return tasks_.size();
 }
 
+SimEventLoop::Clock::time_point SimEventLoop::now() const {
+  std::lock_guard lock(mutex_);
+  return now_;
+}
+
+SimEventLoop::TimerId SimEventLoop::run_after(std::chrono::milliseconds delay,
+                                              std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  const TimerId id = next_timer_++;
+  timers_.emplace(now_ + std::max(delay, std::chrono::milliseconds(0)),
+                  std::make_pair(id, std::move(task)));
+  return id;
+}
+
+void SimEventLoop::cancel_timer(TimerId id) {
+  std::function<void()> cancelled;  // released outside the lock
+  std::lock_guard lock(mutex_);
+  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+    if (it->second.first == id) {
+      cancelled = std::move(it->second.second);
+      timers_.erase(it);
+      return;
+    }
+  }
+}
+
+void SimEventLoop::advance(std::chrono::milliseconds by) {
+  run_pending();
+  Clock::time_point end;
+  {
+    std::lock_guard lock(mutex_);
+    end = now_ + by;
+  }
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      if (timers_.empty() || timers_.begin()->first > end) {
+        now_ = end;
+        break;
+      }
+      auto first = timers_.begin();
+      now_ = first->first;
+      task = std::move(first->second.second);
+      timers_.erase(first);
+    }
+    task();
+    run_pending();
+  }
+  run_pending();
+}
+
+size_t SimEventLoop::pending_timers() const {
+  std::lock_guard lock(mutex_);
+  return timers_.size();
+}
+
 // ---- windows ----
 
 namespace {
@@ -121,6 +179,7 @@ SimWindow::SimWindow(SimPlatform& platform, WindowSpec desc, WebViewSpec webview
       webview_(std::move(webview)),
       handlers_(std::move(handlers)),
       decorated_(spec_.decorations),
+      deadline_(platform.loop(), requests_),
       url_(webview_.url) {
   auto primary = primary_of(platform_.monitor_list);
   double scale = primary ? primary->scale_factor : 1.0;
@@ -130,11 +189,15 @@ SimWindow::SimWindow(SimPlatform& platform, WindowSpec desc, WebViewSpec webview
   uint32_t extra_h = decorated_ ? uint32_t(f.top + f.bottom) : 0;
   outer_ = Rect{{origin.x + 26, origin.y + 23},
                 {scaled(spec_.width, scale) + extra_w, scaled(spec_.height, scale) + extra_h}};
-  if (spec_.fullscreen) set_fullscreen(true);
+  requests_.shown({outer_, inner_size(), false, false}, platform_.loop().now());
+  // Out of full screen it has its configured size.
+  if (spec_.fullscreen) requests_.open_fullscreen(inner_size(), platform_.loop().now());
+  deadline_.watch();
   platform_.windows_[spec_.label] = this;
 }
 
 SimWindow::~SimWindow() {
+  *alive_ = false;
   auto it = platform_.windows_.find(spec_.label);
   if (it != platform_.windows_.end() && it->second == this) platform_.windows_.erase(it);
 }
@@ -164,8 +227,12 @@ PhysicalSize SimWindow::inner_size() const {
 
 std::optional<Rect> SimWindow::visible_frame_bounds() const {
   if (!is_decorated()) return std::nullopt;
+  return visible_part(outer_);
+}
+
+std::optional<Rect> SimWindow::visible_part(Rect r) const {
+  if (!decorated_) return std::nullopt;
   int32_t inv = platform_.frame.invisible;
-  Rect r = outer_;
   r.position.x += inv;
   r.size.width = r.size.width > uint32_t(2 * inv) ? r.size.width - uint32_t(2 * inv) : 0;
   r.size.height = r.size.height > uint32_t(inv) ? r.size.height - uint32_t(inv) : 0;
@@ -186,14 +253,41 @@ void SimWindow::set_outer_rect(Rect rect) {
   const PhysicalSize inner = inner_size();
   outer_ = rect;
   report_geometry(before, inner);
+  answer_requests();
 }
 
-void SimWindow::set_fullscreen(bool on) {
+void SimWindow::window_manager_does(std::function<void()> change) {
+  if (window_manager_waits) {
+    held_.push_back(std::move(change));
+    return;
+  }
+  change();
+  answer_requests();
+}
+
+void SimWindow::window_manager_acts() {
+  // Requests that arrive meanwhile wait for the next call.
+  for (size_t n = held_.size(); n > 0 && !held_.empty(); --n) {
+    auto change = std::move(held_.front());
+    held_.pop_front();
+    change();
+    answer_requests();
+  }
+}
+
+void SimWindow::answer_requests() {
+  requests_.shown({outer_, inner_size(), fullscreen_, maximized_}, platform_.loop().now());
+  deadline_.watch();
+}
+
+// The window manager keeps the placement from before full screen or maximised and gives it
+// back afterwards.
+void SimWindow::apply_fullscreen(bool on) {
   if (on == fullscreen_) return;
   const Rect before = outer_;
   const PhysicalSize inner = inner_size();
   if (on) {
-    // Borderless on the display that holds the window; placement and frame come back after.
+    // Borderless on the display that holds the window.
     fullscreen_restore_ = outer_;
     const MonitorInfo* target = current_monitor();
     fullscreen_ = true;
@@ -205,7 +299,7 @@ void SimWindow::set_fullscreen(bool on) {
   report_geometry(before, inner);
 }
 
-void SimWindow::set_maximized(bool on) {
+void SimWindow::apply_maximized(bool on) {
   if (on == maximized_ || fullscreen_) return;
   const Rect before = outer_;
   const PhysicalSize inner = inner_size();
@@ -220,22 +314,95 @@ void SimWindow::set_maximized(bool on) {
   report_geometry(before, inner);
 }
 
+PhysicalSize SimWindow::framed(PhysicalSize inner) const {
+  if (!decorated_) return inner;
+  const FrameExtents& f = platform_.frame;
+  return {inner.width + uint32_t(f.left + f.right), inner.height + uint32_t(f.top + f.bottom)};
+}
+
+PhysicalSize SimWindow::SimManager::resize(PhysicalSize inner) {
+  w_.window_manager_does([&w = w_, inner] {
+    const Rect before = w.outer_;
+    const PhysicalSize inner_before = w.inner_size();
+    w.outer_.size = w.framed(inner);
+    w.report_geometry(before, inner_before);
+  });
+  return inner;
+}
+
+PhysicalPosition SimWindow::SimManager::move(PhysicalPosition frame_origin) {
+  w_.window_manager_does([&w = w_, frame_origin] {
+    const Rect before = w.outer_;
+    w.outer_.position = frame_origin;
+    w.report_geometry(before, w.inner_size());
+  });
+  return frame_origin;
+}
+
+void SimWindow::SimManager::set_fullscreen(bool on, const Rect&) {
+  w_.window_manager_does([&w = w_, on] { w.apply_fullscreen(on); });
+}
+
+void SimWindow::SimManager::set_maximized(bool on) {
+  w_.window_manager_does([&w = w_, on] { w.apply_maximized(on); });
+}
+
+void SimWindow::set_fullscreen(bool on) {
+  requests_.set_fullscreen(on, platform_.loop().now());
+  deadline_.watch();
+}
+
+void SimWindow::set_maximized(bool on) {
+  requests_.set_maximized(on, platform_.loop().now());
+  deadline_.watch();
+}
+
 void SimWindow::set_inner_size(PhysicalSize size) {
-  const Rect before = outer_;
-  const PhysicalSize inner = inner_size();
-  if (is_decorated()) {
-    const FrameExtents& f = platform_.frame;
-    size.width += uint32_t(f.left + f.right);
-    size.height += uint32_t(f.top + f.bottom);
-  }
-  outer_.size = size;
-  report_geometry(before, inner);
+  requests_.set_inner_size(size, platform_.loop().now());
+  deadline_.watch();
 }
 
 void SimWindow::set_outer_position(PhysicalPosition position) {
-  const Rect before = outer_;
-  outer_.position = position;
-  report_geometry(before, inner_size());
+  requests_.set_outer_position(position, platform_.loop().now());
+  deadline_.watch();
+}
+
+void SimWindow::place(Placement where) {
+  requests_.place([this, where = std::move(where)](
+                      const Rect& frame) { return where(frame, visible_part(frame)); },
+                  platform_.loop().now());
+  deadline_.watch();
+}
+
+void SimWindow::present() {
+  ++presented;
+  minimized = false;
+  focused = true;
+}
+
+void SimWindow::load_url(const std::string& url) {
+  loads.push_back(url);
+  url_ = url;
+}
+
+void SimWindow::terminate_web_process() {
+  ++web_process_terminations;
+  platform_.loop().post([this, alive = alive_] {
+    if (*alive) web_process_gone(WebProcessEnd::Ended);
+  });
+}
+
+void SimWindow::load_fails(platform::LoadFailure failure) {
+  if (handlers_.on_load_failed) handlers_.on_load_failed(std::move(failure));
+}
+
+void SimWindow::web_process_gone(WebProcessEnd why) {
+  page_answers = false;
+  if (handlers_.on_web_process_gone) handlers_.on_web_process_gone(why);
+}
+
+void SimWindow::responsiveness_changes(bool responsive) {
+  if (handlers_.on_responsiveness) handlers_.on_responsiveness(responsive);
 }
 
 void SimWindow::destroy() {
@@ -286,8 +453,7 @@ void SimWindow::drag(DragPhase phase, std::vector<std::string> paths, PhysicalPo
 }
 
 void SimWindow::crash_content_process() {
-  page_answers = false;
-  if (handlers_.on_page_gone) handlers_.on_page_gone();
+  web_process_gone(WebProcessEnd::Crashed);
 }
 
 void SimWindow::send_scheme_request(std::string_view scheme, SchemeRequest request,
@@ -425,6 +591,7 @@ Result<std::unique_ptr<Window>> SimPlatform::create_window(const WindowSpec& win
                                                            const WebViewSpec& webview,
                                                            WebViewHandlers handlers) {
   if (window_creation_failure) return make_error(*window_creation_failure);
+  if (window_creation_exception) throw std::runtime_error(*window_creation_exception);
   return std::unique_ptr<Window>(
       std::make_unique<SimWindow>(*this, window, webview, std::move(handlers)));
 }
@@ -437,6 +604,37 @@ Result<std::string> SimPlatform::known_folder(KnownFolder folder) const {
 
 Result<std::string> SimPlatform::current_dir() const {
   return current_directory;
+}
+
+Result<bool> SimPlatform::become_primary_instance(const std::string& app_id,
+                                                  std::function<void()> on_activate) {
+  if (other_instance_running) {
+    ++activations_sent;
+    return false;
+  }
+  instance_id = app_id;
+  on_activate_ = std::move(on_activate);
+  return true;
+}
+
+Result<bool> SimPlatform::lock_profile(const std::string& dir) {
+  auto lock = ProfileLock::take(dir);
+  if (!lock) return lock.error();
+  if (!*lock) return false;
+  profile_locks_.push_back(std::move(**lock));
+  return true;
+}
+
+void SimPlatform::watch_network(std::function<void()> on_available) {
+  network_watchers_.push_back(std::move(on_available));
+}
+
+void SimPlatform::second_start() {
+  if (on_activate_) loop_.post(on_activate_);
+}
+
+void SimPlatform::network_comes_back() {
+  for (const auto& watcher : network_watchers_) loop_.post(watcher);
 }
 
 SimWindow* SimPlatform::window(std::string_view label) const {

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/profile_lock.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/window_request_timer.h"
+#include "platform/window_requests.h"
 
 namespace quillmar::platform::sim {
 
@@ -33,6 +36,16 @@ class SimEventLoop final : public EventLoop {
   // Tasks queued and not yet run.
   size_t pending_tasks() const;
 
+  // The loop's clock stands still until a test moves it on.
+  Clock::time_point now() const override;
+  TimerId run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  void cancel_timer(TimerId id) override;
+  // Moves the clock on by `by`, running each timer that falls due (in time order, at its time)
+  // and the tasks queued so far.
+  void advance(std::chrono::milliseconds by);
+  // Timers waiting to run.
+  size_t pending_timers() const;
+
  private:
   const std::thread::id main_thread_ = std::this_thread::get_id();
   mutable std::mutex mutex_;
@@ -40,6 +53,9 @@ class SimEventLoop final : public EventLoop {
   std::deque<std::function<void()>> tasks_;
   std::optional<int> quit_status_;
   bool ended_ = false;
+  Clock::time_point now_ = Clock::time_point(std::chrono::hours(1));
+  TimerId next_timer_ = 1;
+  std::multimap<Clock::time_point, std::pair<TimerId, std::function<void()>>> timers_;
 };
 
 // Frame thickness of decorated sim windows, in physical pixels.
@@ -128,15 +144,19 @@ class SimWindow final : public Window {
   void set_maximized(bool on) override;
   void set_inner_size(PhysicalSize size) override;
   void set_outer_position(PhysicalPosition position) override;
+  void place(Placement where) override;
   void request_close() override { user_clicks_close(); }
   void destroy() override;
+  void present() override;
 
   bool has_webview() const override { return has_webview_; }
   Result<Rect> webview_bounds() const override;
   std::string webview_url() const override { return url_; }
   Result<void> evaluate_script(std::string script) override;
+  void load_url(const std::string& url) override;
+  // Ends the web process; the web view reports it from the event loop.
+  void terminate_web_process() override;
   void after_page_scripts(std::function<void(bool)> then) override;
-  void load_url(const std::string& url) override { url_ = url; }
   WindowMenus& menus() override { return menus_; }
 
   // Test controls.
@@ -147,6 +167,13 @@ class SimWindow final : public Window {
   void set_resizable(bool on) { spec_.resizable = on; }
   // Moves and resizes the window as the window manager would (events follow).
   void set_outer_rect(Rect rect);
+  // While set, the window manager holds each request it gets (nothing changes, nothing is
+  // answered) until window_manager_acts(); a request it never acts on times out on the loop's
+  // clock.
+  bool window_manager_waits = false;
+  // The window manager carries out the requests it holds now, in order, answering each.
+  void window_manager_acts();
+  size_t window_manager_held() const { return held_.size(); }
   Rect outer_rect() const { return outer_; }
   // What the page would do.
   void send_scheme_request(std::string_view scheme, SchemeRequest request,
@@ -157,6 +184,15 @@ class SimWindow final : public Window {
   // A new document commits in the web view.
   void navigate(const std::string& url);
   void user_clicks_close();
+  // The engine reports a failed load, a process that has gone, or one that stops answering.
+  void load_fails(platform::LoadFailure failure);
+  void web_process_gone(WebProcessEnd why);
+  void responsiveness_changes(bool responsive);
+  bool destroyed() const { return destroyed_; }
+  // Every address load_url was given, in order.
+  std::vector<std::string> loads;
+  int presented = 0;
+  int web_process_terminations = 0;
   // What the desktop and the user do; each raises its window event.
   void change_focus(bool focused);
   void change_theme(Theme theme);
@@ -166,7 +202,6 @@ class SimWindow final : public Window {
             DragSource source = DragSource::Webview);
   // The web view's content process ends: the document is gone and nothing runs any more.
   void crash_content_process();
-  bool destroyed() const { return destroyed_; }
   // Whether the page runs what it is handed (after_page_scripts answers with it).
   bool page_answers = true;
   std::optional<std::string> script_failure;  // evaluate_script fails with this when set
@@ -182,9 +217,32 @@ class SimWindow final : public Window {
   SimWindowMenus menus_{*this, handlers_};
   // The monitor holding the largest part of the window, if any.
   const MonitorInfo* current_monitor() const;
+  // The outer size of a client area with this window's frame.
+  PhysicalSize framed(PhysicalSize inner) const;
+  // The visible part of a frame at `r` (without invisible resize borders).
+  std::optional<Rect> visible_part(Rect r) const;
   void raise(WindowEvent event);
   // Raises Resized and Moved for what changed since `before`.
   void report_geometry(const Rect& before, PhysicalSize inner_before);
+
+  // The window manager: carries out a request now, or holds it while window_manager_waits.
+  void window_manager_does(std::function<void()> change);
+  // What the window shows now, answered to the request queue.
+  void answer_requests();
+  void apply_fullscreen(bool on);
+  void apply_maximized(bool on);
+
+  class SimManager final : public WindowRequests::Manager {
+   public:
+    explicit SimManager(SimWindow& window) : w_(window) {}
+    PhysicalSize resize(PhysicalSize inner) override;
+    PhysicalPosition move(PhysicalPosition frame_origin) override;
+    void set_fullscreen(bool on, const Rect& frame) override;
+    void set_maximized(bool on) override;
+
+   private:
+    SimWindow& w_;
+  };
 
   Rect outer_;
   Rect fullscreen_restore_;  // placement kept while full screen
@@ -194,8 +252,14 @@ class SimWindow final : public Window {
   bool decorated_ = true;
   bool has_webview_ = true;
   bool destroyed_ = false;
+  SimManager manager_{*this};
+  WindowRequests requests_{manager_, {}};
+  std::deque<std::function<void()>> held_;
+  WindowRequestTimer deadline_;
   std::string url_;
   std::vector<std::string> scripts_;
+  // Tells work posted by the window whether it is still there.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class SimPlatform final : public Platform {
@@ -218,6 +282,10 @@ class SimPlatform final : public Platform {
   std::vector<std::string> preferred_languages() const override { return languages; }
   Result<std::string> known_folder(KnownFolder folder) const override;
   Result<std::string> current_dir() const override;
+  Result<bool> become_primary_instance(const std::string& app_id,
+                                       std::function<void()> on_activate) override;
+  Result<bool> lock_profile(const std::string& dir) override;
+  void watch_network(std::function<void()> on_available) override;
   Desktop& desktop() override { return desktop_; }
   SimDesktop& sim_desktop() { return desktop_; }
 
@@ -231,6 +299,7 @@ class SimPlatform final : public Platform {
   bool runtime_available = true;
   int missing_runtime_dialogs = 0;
   std::optional<std::string> window_creation_failure;
+  std::optional<std::string> window_creation_exception;  // creating a window throws this
   std::optional<std::string> random_failure;
   uint8_t random_seed = 1;  // bytes come from a counter: deterministic, different per call
   FrameExtents frame;
@@ -241,6 +310,14 @@ class SimPlatform final : public Platform {
   std::map<KnownFolder, std::string> known_folders;
   // The current directory, or the system's description of why it cannot be read.
   Result<std::string> current_directory = std::string("/sim/cwd");
+  // Another launcher already runs in this session: becoming the instance fails, and that one is
+  // asked to show itself (counted here).
+  bool other_instance_running = false;
+  int activations_sent = 0;
+  std::string instance_id;  // the id this process became the instance of
+  // A later start asks this instance to show itself; the network comes back.
+  void second_start();
+  void network_comes_back();
   // The scripts each destroyed window's page had run, by label (the last window of a label).
   std::map<std::string, std::vector<std::string>, std::less<>> scripts_of_destroyed;
 
@@ -249,6 +326,9 @@ class SimPlatform final : public Platform {
   SimEventLoop loop_;
   SimDesktop desktop_;
   std::map<std::string, SimWindow*, std::less<>> windows_;
+  std::function<void()> on_activate_;
+  std::vector<std::function<void()>> network_watchers_;
+  std::vector<ProfileLock> profile_locks_;
 };
 
 }  // namespace quillmar::platform::sim

@@ -22,6 +22,7 @@ class GameHost {
     this.reports = [];
     this.waiters = [];
     this.released = new Set();
+    this.requests = new Map();  // path -> how often it was asked for
     // Served as /values.json: data a test hands to its pages.
     this.values = {};
   }
@@ -31,17 +32,18 @@ class GameHost {
     this.released.add(name);
   }
 
-  start() {
-    const options = {
-      cert: fs.readFileSync(process.env.QUILLMAR_E2E_CERT),
-      key: fs.readFileSync(process.env.QUILLMAR_E2E_KEY),
-    };
+  // Serves with the test certificate, which the launcher trusts, or with `cert` and `key` files.
+  start({ cert = process.env.QUILLMAR_E2E_CERT, key = process.env.QUILLMAR_E2E_KEY } = {}) {
+    const options = { cert: fs.readFileSync(cert), key: fs.readFileSync(key) };
     this.server = https.createServer(options, (req, res) => this.handle(req, res));
     return new Promise((resolve) => this.server.listen(port, '127.0.0.1', resolve));
   }
 
+  // Stops at once, as a host that goes down: open connections are cut.
   stop() {
-    return new Promise((resolve) => this.server.close(resolve));
+    const closed = new Promise((resolve) => this.server.close(resolve));
+    this.server.closeAllConnections();
+    return closed;
   }
 
   handle(req, res) {
@@ -60,6 +62,13 @@ class GameHost {
         this.reports.push(report);
         this.waiters = this.waiters.filter((w) => !w(report));
       });
+      return;
+    }
+    this.requests.set(url.pathname, (this.requests.get(url.pathname) || 0) + 1);
+    if (url.pathname.startsWith('/cached/')) {
+      // What the engine may keep in its disk cache for an hour.
+      res.writeHead(200, { ...cors, 'Cache-Control': 'max-age=3600', 'Content-Type': 'text/javascript' });
+      res.end(`// ${url.pathname}\n`);
       return;
     }
     if (url.pathname.startsWith('/go/')) {
@@ -118,25 +127,33 @@ async function closeAll() {
   for (const app of running) await app.close();
 }
 
+// A profile (data and cache folders) that outlives the launchers using it; remove() when done.
+function keptProfile() {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-kept-'));
+  return { data, remove: () => fs.rmSync(data, { recursive: true, force: true }) };
+}
+
 // Starts the launcher (a fresh profile folder each time) showing `scenario` on the game page and,
 // if the page goes to the local front end, `localScenario` there.
-// `command` replaces the launcher (the benchmarks' bare baseline); `options.env` adds to or
-// overrides its environment (e.g. a desktop home of the test's own).
+// `command` replaces the launcher (the benchmarks' bare baseline). `options.profile` (from
+// keptProfile) keeps the profile for the next start; `options.env` adds to or overrides the
+// launcher's environment (e.g. a desktop home of the test's own); a variable set to null is removed.
 async function launch(host, scenario, localScenario = 'none', command = [launcherPath], options = {}) {
   host.scenario = scenario;
   host.localScenario = localScenario;
   host.reports = [];
   host.released = new Set();
-  const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-'));
-  const proc = spawn(command[0], command.slice(1), {
-    env: { ...process.env, XDG_DATA_HOME: data, XDG_CACHE_HOME: path.join(data, 'cache'),
-           ...options.env },
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
+  const kept = options.profile;
+  const data = kept ? kept.data : fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-'));
+  const env = { ...process.env, XDG_DATA_HOME: data, XDG_CACHE_HOME: path.join(data, 'cache') };
+  for (const [name, value] of Object.entries(options.env || {})) {
+    if (value === null) delete env[name]; else env[name] = value;
+  }
+  const proc = spawn(command[0], command.slice(1), { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   proc.stderr.on('data', (c) => { stderr += c; });
   const exited = new Promise((resolve) => proc.on('exit', (code, signal) => {
-    fs.rmSync(data, { recursive: true, force: true });
+    if (!kept) fs.rmSync(data, { recursive: true, force: true });
     resolve(code === null ? signal : code);
   }));
   const launched = { proc, exited, data, command, stderr: () => stderr };
@@ -177,4 +194,58 @@ async function until(predicate, timeoutMs = 10000, stepMs = 100) {
   }
 }
 
-module.exports = { GameHost, launch, launcherPath, toolPath, closeAll, windowId, clientGeometry, x11, sleep, until, port };
+// A headless Wayland compositor (weston) with one 1920x1080 output and, with `xwayland`, an X
+// server for X11 clients. `env` is what a client needs to reach it; DISPLAY is null without
+// XWayland, so that a client cannot fall back to the test's X server.
+async function startWeston({ xwayland = false } = {}) {
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-wayland-'));
+  fs.chmodSync(runtime, 0o700);
+  const log = path.join(runtime, 'weston.log');
+  const args = ['--backend=headless-backend.so', '--socket=wayland-e2e', '--width=1920',
+                '--height=1080', '--idle-time=0', `--log=${log}`];
+  if (xwayland) args.push('--xwayland');
+  const proc = spawn('weston', args, { env: { ...process.env, XDG_RUNTIME_DIR: runtime }, stdio: 'ignore' });
+  const exited = new Promise((resolve) => proc.on('exit', resolve));
+  await until(() => fs.existsSync(path.join(runtime, 'wayland-e2e')));
+  let display = null;
+  if (xwayland) {
+    display = await until(() => {
+      const m = /xserver listening on display (:\d+)/.exec(fs.readFileSync(log, 'utf8'));
+      return m && m[1];
+    });
+  }
+  return {
+    env: { XDG_RUNTIME_DIR: runtime, WAYLAND_DISPLAY: 'wayland-e2e', DISPLAY: display },
+    display,
+    // Runs an X11 tool on the compositor's X server.
+    x11: (tool, ...toolArgs) => execFileSync(tool, toolArgs, {
+      encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: display },
+    }),
+    stop: async () => {
+      proc.kill();
+      await exited;
+      fs.rmSync(runtime, { recursive: true, force: true });
+    },
+  };
+}
+
+// Saves a picture of the whole display under build/e2e/screenshots/<name>.png; answers its path.
+function screenshot(name) {
+  const dir = path.join(root, 'build/e2e/screenshots');
+  fs.mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, `${name}.png`);
+  x11('import', '-window', 'root', file);
+  return file;
+}
+
+// The colour of one pixel of the display, as "r,g,b".
+function pixel(x, y) {
+  const out = x11('import', '-window', 'root', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-');
+  const m = /\((\d+),(\d+),(\d+)/.exec(out.split('\n')[1] || '');
+  return m ? `${m[1]},${m[2]},${m[3]}` : null;
+}
+
+module.exports = {
+  GameHost, launch, launcherPath, toolPath, keptProfile, closeAll, windowId, clientGeometry, x11, sleep, until, port,
+  screenshot, pixel, startWeston,
+};

@@ -4,11 +4,16 @@
 #include <pthread.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
 
 #include "app/build_settings.h"
 #include "app/context.h"
+#include "app/fatal.h"
 #include "app/startup.h"
 #include "platform/os_random.h"
+#include "platform/profile_lock.h"
 #include "platform/sim/sim_platform.h"
 #include "support/z85.h"
 
@@ -131,6 +136,108 @@ TEST_F(StartupTest, MissingRuntimeShowsTheDialogOnceThenExits101) {
   EXPECT_EQ(sim_.window("main"), nullptr);
 }
 
+TEST_F(StartupTest, FailuresBeforeTheLoopRunsEndWith101AndTheirMessage) {
+  // A regular file where the profile's parent folder should be: the folder cannot be made.
+  std::filesystem::create_directories(dir_);
+  { std::ofstream(dir_ / "not-a-folder") << "x"; }
+  struct Case {
+    const char* name;
+    std::function<void(SimPlatform&)> arrange;
+    std::string message_start;
+  };
+  const std::string profile = (dir_ / "not-a-folder" / "com.quillmar.launcher").string();
+  for (const Case& c : std::vector<Case>{
+           {"profile folder cannot be made",
+            [&](SimPlatform& sim) { sim.data_dir = (dir_ / "not-a-folder").string(); },
+            "Failed to setup app: failed to create webview: " + profile + ": "},
+           {"exception while creating the window",
+            [](SimPlatform& sim) { sim.window_creation_exception = "out of window handles"; },
+            "Failed to setup app: out of window handles"},
+       }) {
+    SimPlatform sim;
+    sim.data_dir = sim_.data_dir;
+    sim.cache_dir = sim_.cache_dir;
+    c.arrange(sim);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_launcher(sim), kFatalExitStatus) << c.name;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(c.message_start, 0), 0u) << c.name << ": " << err;
+    EXPECT_EQ(sim.window("main"), nullptr) << c.name;
+  }
+}
+
+TEST_F(StartupTest, ASecondStartShowsTheRunningWindowAndEndsWithZero) {
+  // Another launcher holds the session's instance: it is asked to show itself.
+  sim_.other_instance_running = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_launcher(sim_), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("already running"), std::string::npos);
+  EXPECT_EQ(sim_.activations_sent, 1);
+  EXPECT_EQ(sim_.window("main"), nullptr);
+}
+
+TEST_F(StartupTest, TheRunningLauncherComesToTheFrontWhenStartedAgain) {
+  int presented = -1;
+  sim_.loop().post([this, &presented] {
+    sim_.loop().post([this, &presented] {
+      auto* w = sim_.window("main");
+      ASSERT_NE(w, nullptr);
+      w->minimized = true;
+      w->focused = false;
+      sim_.second_start();
+      sim_.loop().post([this, w, &presented] {
+        presented = w->presented;
+        EXPECT_TRUE(w->focused);
+        EXPECT_FALSE(w->minimized);
+        w->user_clicks_close();
+      });
+    });
+  });
+  EXPECT_EQ(run_launcher(sim_), 0);
+  EXPECT_EQ(presented, 1);
+  EXPECT_EQ(sim_.instance_id, "com.quillmar.launcher");
+}
+
+TEST_F(StartupTest, AProfileInUseByAnotherLauncherIsNeverShared) {
+  // Without a session bus every start is its own instance: the profile lock decides.
+  auto held = platform::ProfileLock::take((dir_ / "data" / "com.quillmar.launcher").string());
+  ASSERT_TRUE(held.ok() && held->has_value());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_launcher(sim_), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "another launcher is already running with the profile folder"),
+            std::string::npos);
+  EXPECT_EQ(sim_.window("main"), nullptr);
+  // Once the other one has gone, a start proceeds.
+  held->reset();
+  close_main_after_setup();
+  EXPECT_EQ(run_launcher(sim_), 0);
+  EXPECT_TRUE(saw_window_);
+}
+
+TEST(FatalReport, AnExceptionEscapingTheRunIsReportedWith101) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_reporting_failures([]() -> int { throw std::runtime_error("bad state"); }), 101);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "error while running the application: bad state\n");
+  EXPECT_EQ(run_reporting_failures([] { return 0; }), 0);
+}
+
+TEST(FatalReportDeathTest, TerminateEndsWith101AndTheReport) {
+  EXPECT_EXIT(
+      {
+        install_fatal_terminate_handler();
+        // As when an exception meets a C library's frame: terminate with it in flight.
+        try {
+          throw std::runtime_error("lost in a callback");
+        } catch (...) {
+          std::terminate();
+        }
+      },
+      ::testing::ExitedWithCode(101),
+      "error while running the application: uncaught failure: lost in a callback");
+}
+
 TEST_F(StartupTest, RandomSourceFailureIsFatal) {
   sim_.random_failure = "no entropy";
   testing::internal::CaptureStderr();
@@ -176,6 +283,29 @@ TEST(Context, CarriesTheCompiledInValues) {
   EXPECT_EQ(ctx->package_info.version.to_string(), "0.1.0");
   EXPECT_EQ(ctx->pattern, "brownfield");
   EXPECT_EQ(ctx->default_window_icon.rgba.size(), 4096u);
+}
+
+TEST(Context, WindowAddressesAreParsedWhenTheContextIsBuilt) {
+  struct Case {
+    const char* url;
+    std::optional<std::string> resolved;  // absent: refused
+  };
+  for (const Case& c : std::vector<Case>{
+           {"https://play.quillmar.com/QUILLMAR.html?mp=1",
+            "https://play.quillmar.com/QUILLMAR.html?mp=1"},
+           {"https://Play.Quillmar.COM:443/a/../QUILLMAR.html?mp=1",
+            "https://play.quillmar.com/QUILLMAR.html?mp=1"},
+           {"index.html", "shell://localhost/index.html"},
+           {"/settings/audio", "shell://localhost/settings/audio"},
+           {"https://exa mple.com/", std::nullopt},
+           {"", std::nullopt},
+       }) {
+    auto resolved = resolve_window_url(c.url);
+    EXPECT_EQ(resolved.ok(), c.resolved.has_value()) << c.url;
+    if (resolved && c.resolved) {
+      EXPECT_EQ(*resolved, *c.resolved) << c.url;
+    }
+  }
 }
 
 TEST(SemVer, ParsesStrictly) {

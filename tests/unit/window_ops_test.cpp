@@ -240,6 +240,38 @@ TEST_F(WindowOpsTest, ResizeThenCenterIsCentredByTheNewSize) {
             (Rect{{(1920 - int32_t(outer.width)) / 2, (1040 - int32_t(outer.height)) / 2}, outer}));
 }
 
+TEST_F(WindowOpsTest, RequestsReachASlowWindowManagerOneAtATimeInTheOrderPosted) {
+  sim_.frame.invisible = 0;
+  main_->window_manager_waits = true;
+  const Rect before = main_->outer_rect();
+  expect_null("set_size", {{"value", {{"Physical", {1000, 600}}}}});
+  expect_null("center");
+  // Nothing confirmed yet: the window tells what it shows, and the centring waits its turn.
+  EXPECT_EQ(main_->outer_rect(), before);
+  EXPECT_EQ(main_->window_manager_held(), 1u);
+  main_->window_manager_acts();
+  EXPECT_EQ(main_->inner_size(), (PhysicalSize{1000, 600}));
+  EXPECT_EQ(main_->outer_position(), before.position);
+  main_->window_manager_acts();
+  const auto& f = sim_.frame;
+  const PhysicalSize outer{1000u + f.left + f.right, 600u + f.top + f.bottom};
+  EXPECT_EQ(main_->outer_rect(),
+            (Rect{{(1920 - int32_t(outer.width)) / 2, (1040 - int32_t(outer.height)) / 2}, outer}));
+}
+
+TEST_F(WindowOpsTest, ARequestTheWindowManagerNeverAnswersIsGivenUpOnTheLoopClock) {
+  main_->window_manager_waits = true;
+  expect_null("set_size", {{"value", {{"Physical", {1000, 600}}}}});
+  main_->set_outer_position({40, 50});
+  ASSERT_EQ(main_->window_manager_held(), 1u);
+  sim_.sim_loop().advance(std::chrono::milliseconds(999));
+  EXPECT_EQ(main_->window_manager_held(), 1u);
+  sim_.sim_loop().advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(main_->window_manager_held(), 2u) << "the move goes out without the answer";
+  main_->window_manager_acts();
+  EXPECT_EQ(main_->outer_position(), (PhysicalPosition{40, 50}));
+}
+
 // ---- full screen, maximise, close ----
 
 TEST_F(WindowOpsTest, FullScreenAndBackRestoresPlacementAndFrame) {
@@ -266,6 +298,21 @@ TEST_F(WindowOpsTest, FullScreenAndBackRestoresPlacementAndFrame) {
     EXPECT_EQ(main_->outer_rect(), c.outer) << c.name;
     EXPECT_EQ(main_->inner_size(), inner) << c.name;
   }
+}
+
+TEST_F(WindowOpsTest, ASizeAndCentringInFullScreenAreWhatTheWindowGetsBack) {
+  sim_.frame.invisible = 0;
+  main_->set_outer_rect(Rect{{100, 50}, {1296, 759}});
+  expect_null("set_fullscreen", {{"value", true}});
+  expect_null("set_size", {{"value", {{"Physical", {1000, 600}}}}});
+  expect_null("center");
+  EXPECT_EQ(main_->outer_rect(), (Rect{{0, 0}, {1920, 1080}})) << "still full screen";
+  // The window manager gives back the placement from before; the later requests win.
+  expect_null("set_fullscreen", {{"value", false}});
+  const auto& f = sim_.frame;
+  const PhysicalSize outer{1000u + f.left + f.right, 600u + f.top + f.bottom};
+  EXPECT_EQ(main_->outer_rect(),
+            (Rect{{(1920 - int32_t(outer.width)) / 2, (1040 - int32_t(outer.height)) / 2}, outer}));
 }
 
 TEST_F(WindowOpsTest, SetFullscreenWantsABoolean) {
