@@ -4,39 +4,6 @@
 
 namespace quillmar {
 
-std::string describe_json(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return fmt::format("boolean `{}`", value.get<bool>());
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return fmt::format("integer `{}`", value.dump());
-    case Json::value_t::number_float:
-      return fmt::format("floating point `{}`", value.dump());
-    case Json::value_t::string:
-      return "string " + value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    case Json::value_t::binary:
-      return "byte array";
-    case Json::value_t::discarded:
-      break;
-  }
-  return "no value";
-}
-
-Error invalid_type(const Json& found, std::string_view expected) {
-  return make_error(fmt::format("invalid type: {}, expected {}", describe_json(found), expected));
-}
-
-Error invalid_value(const Json& found, std::string_view expected) {
-  return make_error(fmt::format("invalid value: {}, expected {}", describe_json(found), expected));
-}
-
 Result<std::string> ArgType<std::string>::from_json(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
   return invalid_type(value, expected);

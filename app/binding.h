@@ -25,18 +25,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/command.h"
+#include "support/json_reader.h"
 #include "support/result.h"
 
 namespace quillmar {
 
 using Json = nlohmann::json;
 
-// A short description of a JSON value for error texts: integer `5`, string "x", map, ...
-std::string describe_json(const Json& value);
-// "invalid type: {found}, expected {expected}": the value has the wrong JSON type.
-Error invalid_type(const Json& found, std::string_view expected);
-// "invalid value: {found}, expected {expected}": the right type, but out of range.
-Error invalid_value(const Json& found, std::string_view expected);
+// Error details name the value found with describe_json, through invalid_type and
+// invalid_value (support/json_reader.h).
 
 // How a type binds from JSON. Specialise with `expected` (what the type accepts, for error
 // texts) and `static Result<T> from_json(const Json&)`.

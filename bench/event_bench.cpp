@@ -12,6 +12,9 @@
 namespace quillmar {
 namespace {
 
+// The id of the document that listened, as pages draw it: deliveries run behind its test.
+constexpr const char* kDocument = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+
 void BM_EmitToListenersOfOnePage(benchmark::State& state) {
   platform::sim::SimPlatform sim;
   sim.data_dir.clear();
@@ -23,7 +26,7 @@ void BM_EmitToListenersOfOnePage(benchmark::State& state) {
   auto page = app.window("main");
   const auto listeners = static_cast<uint32_t>(state.range(0));
   for (uint32_t i = 0; i < listeners; ++i) {
-    app.events().add(page, "main", "game:tick", app.events().next_id(),
+    app.events().add(page, "main", kDocument, "game:tick", app.events().next_id(),
                      EventScope::labelled(EventScope::Kind::Window, "main"));
   }
   const nlohmann::json payload = {{"x", 640}, {"y", 360}};

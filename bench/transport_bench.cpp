@@ -183,7 +183,6 @@ void BM_Channel100LargeMessages(benchmark::State& state) {
   uint64_t copied = 0;
   AllocationCount before;
   for (auto _ : state) {
-    uint32_t first = 0;
     {
       Channel channel(
           ChannelTarget{bench.transport.loop, bench.transport.channel_data, bench.entry, "main"},
@@ -191,13 +190,13 @@ void BM_Channel100LargeMessages(benchmark::State& state) {
       for (int i = 0; i < 100; ++i) (void)channel.send_bytes(chunk);
     }
     bench.sim.sim_loop().run_pending();
-    const std::string& script = bench.page().scripts().front();
-    first =
-        static_cast<uint32_t>(std::stoul(script.substr(script.find("Shell-Channel-Id': '") + 20)));
-    for (uint32_t id = first; id < first + 100; ++id) {
+    const auto& scripts = bench.page().scripts();
+    for (size_t i = 0; i < 100; ++i) {
+      const std::string& script = scripts[i];
+      const size_t at = script.find("Shell-Channel-Id': '") + 20;
       auto r = Bench::request("plugin%3A__SHELL_CHANNEL__%7Cfetch", Bytes(std::string("null")),
                               "application/json");
-      r.headers.add("Shell-Channel-Id", std::to_string(id));
+      r.headers.add("Shell-Channel-Id", script.substr(at, script.find('\'', at) - at));
       auto answer = bench.call(std::move(r));
       if (answer.body.data() != chunk.data()) copied += answer.body.size();
     }

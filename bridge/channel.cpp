@@ -59,15 +59,19 @@ Result<void> deliver(const ChannelTarget& target, uint32_t id, const Framing& fr
   }
   bool posted = false;
   if (inline_value) {
-    posted = run_in_page(*target.loop, target.window, framing.wrap(id, *inline_value));
+    posted =
+        run_in_page(*target.loop, target.window, target.document, framing.wrap(id, *inline_value));
   } else {
-    uint32_t data_id = target.queue->park(target.webview_label, std::move(body));
+    auto data_id = target.queue->park(target.webview_label, target.document, std::move(body));
+    if (!data_id) return data_id.error();
     // A page that cannot run the fetch script will never ask for the body.
-    auto unpark = [queue = target.queue, owner = target.webview_label, data_id](Result<void> ran) {
-      if (!ran) queue->take(data_id, owner);
+    auto unpark = [queue = target.queue, owner = target.webview_label, document = target.document,
+                   data_id = *data_id](Result<void> ran) {
+      if (!ran) queue->take(data_id, owner, document);
     };
-    posted = run_in_page(*target.loop, target.window, fetch_script(id, data_id, framing), unpark);
-    if (!posted) target.queue->take(data_id, target.webview_label);
+    posted = run_in_page(*target.loop, target.window, target.document,
+                         fetch_script(id, *data_id, framing), unpark);
+    if (!posted) target.queue->take(*data_id, target.webview_label, target.document);
   }
   if (!posted) return make_error("the application is shutting down");
   return {};
@@ -86,7 +90,7 @@ struct Channel::State {
   // The last handle is gone: tell the page how many messages there were.
   ~State() {
     std::string end = "{ end: true, index: " + std::to_string(counter.load()) + " }";
-    run_in_page(*target.loop, target.window, run_callback_prefix(id) + end + ")");
+    run_in_page(*target.loop, target.window, target.document, run_callback_prefix(id) + end + ")");
   }
 
   Result<void> send(MessageBody body) {
@@ -111,12 +115,13 @@ std::string bytes_as_json_array(std::string_view bytes) {
 }
 
 ChannelTarget ChannelTarget::of(const Transport& transport, const Invocation& call) {
-  return ChannelTarget{transport.loop, transport.channel_data, call.window, call.webview_label};
+  return ChannelTarget{transport.loop, transport.channel_data, call.window, call.webview_label,
+                       calling_document(call.headers)};
 }
 
 Result<uint32_t> parse_channel_reference(const nlohmann::json& value) {
   if (!value.is_string()) {
-    return make_error("invalid type: " + describe_json_value(value) + ", expected a string");
+    return invalid_type(value, "a string");
   }
   const auto& text = value.get_ref<const std::string&>();
   std::optional<uint32_t> id;
@@ -139,12 +144,12 @@ Result<Channel> Channel::bind(ChannelTarget target, const nlohmann::json& value)
   return Channel(std::move(target), *id);
 }
 
-Result<Channel> Channel::bind(const Invocation& call, const nlohmann::json& value) {
-  return bind(ChannelTarget::of(call.app->transport(), call), value);
+ChannelTarget ChannelTarget::of(const Invocation& call) {
+  return of(call.app->transport(), call);
 }
 
 uint32_t Channel::id() const {
-  return state_->id;
+  return state_ ? state_->id : 0;
 }
 
 Result<void> Channel::send(const nlohmann::json& value) {
@@ -152,10 +157,12 @@ Result<void> Channel::send(const nlohmann::json& value) {
 }
 
 Result<void> Channel::send_json(std::string json_text) {
+  if (!state_) return make_error("no channel to send to");
   return state_->send(JsonText{std::move(json_text)});
 }
 
 Result<void> Channel::send_bytes(Bytes bytes) {
+  if (!state_) return make_error("no channel to send to");
   return state_->send(std::move(bytes));
 }
 

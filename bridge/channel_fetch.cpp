@@ -1,6 +1,7 @@
 #include "bridge/channel_fetch.h"
 
 #include "bridge/channel.h"
+#include "bridge/page_delivery.h"
 #include "bridge/wire_text.h"
 
 namespace quillmar {
@@ -21,7 +22,7 @@ class ChannelFetchGroup final : public CommandGroup {
       call.responder.fail("missing channel id header");
       return true;
     }
-    auto body = queue_->take(*id, call.webview_label);
+    auto body = queue_->take(*id, call.webview_label, calling_document(call.headers));
     if (!body) {
       call.responder.fail("data not found");
     } else if (auto* json = std::get_if<JsonText>(&*body)) {

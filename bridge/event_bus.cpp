@@ -9,11 +9,12 @@
 namespace quillmar {
 
 void EventBus::add(std::weak_ptr<WindowEntry> page, const std::string& webview_label,
-                   const std::string& event, uint32_t id, EventScope scope) {
+                   const std::string& document, const std::string& event, uint32_t id,
+                   EventScope scope) {
   std::lock_guard lock(mutex_);
   Webview& webview = webviews_[webview_label];
   webview.page = std::move(page);
-  webview.events[event].push_back(Record{id, std::move(scope)});
+  webview.events[event].push_back(Record{id, std::move(scope), document});
 }
 
 void EventBus::remove(std::string_view event, uint32_t id) {
@@ -37,6 +38,7 @@ void EventBus::emit(std::string_view event, const nlohmann::json& payload,
                     const EventDelivery& delivery) {
   struct Target {
     std::weak_ptr<WindowEntry> page;
+    std::string document;
     std::vector<uint32_t> ids;
   };
   std::vector<Target> targets;
@@ -45,17 +47,26 @@ void EventBus::emit(std::string_view event, const nlohmann::json& payload,
     for (const auto& [label, webview] : webviews_) {
       auto records = webview.events.find(event);
       if (records == webview.events.end()) continue;
-      Target target{webview.page, {}};
+      // Records of one web view belong to its current document, but for a listen that was
+      // still on its way when a new document came.
+      const size_t first = targets.size();
       for (const Record& record : records->second) {
-        if (delivery.reaches(record.scope)) target.ids.push_back(record.id);
+        auto target =
+            std::find_if(targets.begin() + static_cast<std::ptrdiff_t>(first), targets.end(),
+                         [&](const Target& t) { return t.document == record.document; });
+        if (target == targets.end()) {
+          targets.push_back(Target{webview.page, record.document, {}});
+          target = std::prev(targets.end());
+        }
+        if (delivery.reaches(record.scope)) target->ids.push_back(record.id);
       }
-      targets.push_back(std::move(target));
     }
   }
   if (targets.empty()) return;
   const std::string payload_json = write_json(payload);
   for (auto& target : targets) {
-    run_in_page(loop_, std::move(target.page), delivery_script(event, payload_json, target.ids));
+    run_in_page(loop_, std::move(target.page), target.document,
+                delivery_script(event, payload_json, target.ids));
   }
 }
 

@@ -32,9 +32,10 @@ class EventBus {
   // The id of a new listener: one counter for the process, from 0, one step per listen call.
   uint32_t next_id() { return next_id_.fetch_add(1, std::memory_order_relaxed); }
 
-  // Records a listener of the page in `page`, whose web view is `webview_label`.
+  // Records a listener of the page in `page`, whose web view is `webview_label`, made by its
+  // document `document` (see run_in_page): events for it run in that document only.
   void add(std::weak_ptr<WindowEntry> page, const std::string& webview_label,
-           const std::string& event, uint32_t id, EventScope scope);
+           const std::string& document, const std::string& event, uint32_t id, EventScope scope);
   // Removes, in every web view, the records of `event` that carry `id`.
   void remove(std::string_view event, uint32_t id);
   // Forgets every record of a web view: its document is gone (a new one was committed, its
@@ -42,8 +43,8 @@ class EventBus {
   void drop_webview(std::string_view webview_label);
 
   // Runs the delivery script in every web view that holds records for `event`, once per web
-  // view, naming the ids of the records `delivery` reaches (the script runs even when it names
-  // none).
+  // view and document of its records, naming the ids of the records `delivery` reaches (the
+  // script runs even when it names none).
   void emit(std::string_view event, const nlohmann::json& payload, const EventDelivery& delivery);
 
   // Web views holding a record of `event` scoped Window or WebviewWindow with `window_label`:
@@ -61,6 +62,7 @@ class EventBus {
   struct Record {
     uint32_t id;
     EventScope scope;
+    std::string document;
   };
   struct Webview {
     std::weak_ptr<WindowEntry> page;

@@ -62,6 +62,17 @@ constexpr HeaderTexts kErrorTexts{"missing Shell-Error header",
 }  // namespace
 
 Result<InvokeRequest> read_ipc_request(SchemeRequest& request) {
+  // A body that was cut short or is too long is no call at all, whatever its headers say.
+  switch (request.body_state) {
+    case platform::BodyState::Complete:
+      break;
+    case platform::BodyState::TooLarge:
+      return make_error("request body is larger than " +
+                        std::to_string(platform::kMaxRequestBodyBytes >> 20) + " MiB");
+    case platform::BodyState::Failed:
+      return make_error("failed to read the request body: " + request.body_error);
+  }
+
   InvokeRequest call;
 
   auto uri = parse_url(request.uri);

@@ -1,11 +1,38 @@
 #include "bridge/page_delivery.h"
 
+#include <algorithm>
+
 #include "app/window_entry.h"
 
 namespace quillmar {
 
-bool run_in_page(platform::EventLoop& loop, std::weak_ptr<WindowEntry> window, std::string script,
-                 ScriptDone done) {
+std::string calling_document(const platform::Headers& headers) {
+  const std::string* value = headers.find(kDocumentHeader);
+  if (!value || value->empty() || value->size() > 64) return {};
+  const bool plain = std::all_of(value->begin(), value->end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           c == '_';
+  });
+  return plain ? *value : std::string();
+}
+
+std::string for_document(std::string_view document, std::string_view script) {
+  if (document.empty()) return std::string(script);
+  // Read-only properties the bridge defines before any page script runs, compared with a text
+  // literal: nothing the page can replace is called before the test has passed.
+  std::string out;
+  out.reserve(script.size() + document.size() + 96);
+  out += "if (window.__SHELL_INTERNALS__ && window.__SHELL_INTERNALS__.documentId === '";
+  out += document;
+  out += "') {\n";
+  out += script;
+  out += "\n}";
+  return out;
+}
+
+bool run_in_page(platform::EventLoop& loop, std::weak_ptr<WindowEntry> window,
+                 std::string_view document, std::string script, ScriptDone done) {
+  if (!document.empty()) script = for_document(document, script);
   return loop.post(
       [window = std::move(window), script = std::move(script), done = std::move(done)]() mutable {
         auto entry = window.lock();

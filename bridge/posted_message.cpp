@@ -12,11 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-Error invalid_type(const json& value, std::string_view expected) {
-  return make_error("invalid type: " + describe_json_value(value) + ", expected " +
-                    std::string(expected));
-}
-
 Result<const json*> member(const json& object, const char* name) {
   auto it = object.find(name);
   if (it == object.end()) return make_error(std::string("missing field `") + name + "`");
@@ -35,9 +30,7 @@ Result<uint32_t> id_member(const json& object, const char* name) {
   if (!value) return value.error();
   const json& v = **value;
   if (v.is_number_unsigned() && v.get<uint64_t>() <= UINT32_MAX) return v.get<uint32_t>();
-  if (v.is_number_integer()) {
-    return make_error("invalid value: integer `" + write_json(v) + "`, expected u32");
-  }
+  if (v.is_number_integer()) return invalid_value(v, "u32");
   return invalid_type(v, "u32");
 }
 
@@ -97,12 +90,14 @@ void handle_posted_message(const Transport& transport, const std::weak_ptr<Windo
 
   auto message = parse_fallback_message(text);
   if (!message) {
-    run_in_page(*transport.loop, window, console_error_script(message.message()));
+    // No document can be told from a text that does not parse.
+    run_in_page(*transport.loop, window, {}, console_error_script(message.message()));
     return;
   }
   auto url = parse_url(document_url);
   if (!url) return;
 
+  std::string document = calling_document(message->headers);
   InvokeRequest call;
   call.cmd = message->cmd;
   call.callback = message->callback;
@@ -116,18 +111,20 @@ void handle_posted_message(const Transport& transport, const std::weak_ptr<Windo
   // `ipc` scheme, unless that scheme is what failed or this is itself a fetch.
   bool may_use_channel =
       message->cmd != kChannelFetchCommand && !message->custom_protocol_ipc_blocked;
-  ChannelTarget target{transport.loop, transport.channel_data, window, entry->webview_label};
+  ChannelTarget target{transport.loop, transport.channel_data, window, entry->webview_label,
+                       std::move(document)};
   auto deliver = [target = std::move(target), may_use_channel, ok_id = message->callback,
                   error_id = message->error](CallOutcome outcome) mutable {
     switch (outcome.kind) {
       case CallOutcome::Kind::Failure:
-        run_in_page(*target.loop, target.window, callback_script(error_id, outcome.json));
+        run_in_page(*target.loop, target.window, target.document,
+                    callback_script(error_id, outcome.json));
         return;
       case CallOutcome::Kind::Bytes:
         if (may_use_channel) {
           (void)send_to_callback(target, ok_id, std::move(outcome.bytes));
         } else {
-          run_in_page(*target.loop, target.window,
+          run_in_page(*target.loop, target.window, target.document,
                       callback_script(ok_id, bytes_as_json_array(outcome.bytes.view())));
         }
         return;
@@ -137,7 +134,8 @@ void handle_posted_message(const Transport& transport, const std::weak_ptr<Windo
         if (may_use_channel && structured) {
           (void)send_to_callback(target, ok_id, JsonText{std::move(outcome.json)});
         } else {
-          run_in_page(*target.loop, target.window, callback_script(ok_id, outcome.json));
+          run_in_page(*target.loop, target.window, target.document,
+                      callback_script(ok_id, outcome.json));
         }
         return;
       }

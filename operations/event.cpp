@@ -37,11 +37,14 @@ void listen(Invocation& call, std::string event, EventScope scope, uint32_t hand
   const uint32_t id = bus.next_id();
   auto pending = std::make_shared<PendingListen>(std::move(call.responder));
   std::string script = listen_script(event, id, scope, handler);
-  run_in_page(call.app->platform().loop(), call.window, std::move(script),
-              [&bus, pending, page = call.window, webview = call.webview_label,
+  // The listener belongs to the calling document: the listen script and every event for it
+  // run in that document only.
+  std::string document = calling_document(call.headers);
+  run_in_page(call.app->platform().loop(), call.window, document, std::move(script),
+              [&bus, pending, page = call.window, webview = call.webview_label, document,
                event = std::move(event), id, scope = std::move(scope)](Result<void> ran) mutable {
                 if (!ran) return pending->responder().fail(ran.message());
-                bus.add(std::move(page), webview, event, id, std::move(scope));
+                bus.add(std::move(page), webview, document, event, id, std::move(scope));
                 pending->responder().ok(id);
               });
 }

@@ -87,8 +87,7 @@ bool create(Invocation& call) {
   Args args(call);
   auto kind = args.required("kind", bind_kind);
   auto options = args.optional<Json>("options");
-  auto handler =
-      args.optional("handler", [&](const Json& value) { return Channel::bind(call, value); });
+  auto handler = args.optional("handler", channel_argument(call));
   if (!args.ok()) return args.fail(call);
   auto node =
       build_menu_node(MenuArgument{call, "options"}, kind, options.value_or(Json()), Json());

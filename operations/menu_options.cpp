@@ -247,7 +247,7 @@ Result<std::shared_ptr<MenuNode>> build_menu_node(const MenuArgument& arg, MenuK
     }
   }
   if (!handler.is_null()) {
-    auto channel = Channel::bind(arg.call, handler);
+    auto channel = Channel::bind(ChannelTarget::of(arg.call), handler);
     if (!channel) return arg.invalid(channel.message());
     node->handler.emplace(std::move(*channel));
   }

@@ -24,4 +24,28 @@ const std::string* Headers::find(std::string_view name) const {
   return nullptr;
 }
 
+bool BodyCollector::append(std::string_view piece) {
+  if (state_ != BodyState::Complete) return false;
+  if (piece.size() > limit_ - body_.size()) {
+    state_ = BodyState::TooLarge;
+    std::string().swap(body_);
+    return false;
+  }
+  body_.append(piece);
+  return true;
+}
+
+void BodyCollector::fail(std::string reason) {
+  if (state_ != BodyState::Complete) return;
+  state_ = BodyState::Failed;
+  error_ = std::move(reason);
+  std::string().swap(body_);
+}
+
+void BodyCollector::finish(SchemeRequest& request) {
+  request.body_state = state_;
+  request.body_error = std::move(error_);
+  request.body = Bytes(std::move(body_));
+}
+
 }  // namespace quillmar::platform

@@ -57,11 +57,43 @@ class Headers {
   std::vector<std::pair<std::string, std::string>> items_;
 };
 
+// Request bodies are read only up to this size; a longer one arrives as BodyState::TooLarge
+// and is refused. Far above any byte payload a page hands a command (images, files); channel
+// data, which can be larger, travels the other way, in responses.
+inline constexpr size_t kMaxRequestBodyBytes = size_t{256} << 20;
+
+// Whether a request's body was read to its end.
+enum class BodyState {
+  Complete,
+  TooLarge,  // longer than kMaxRequestBodyBytes: reading stopped, the body is empty
+  Failed,    // reading failed part-way: the body is empty, body_error says why
+};
+
 struct SchemeRequest {
   std::string method;
   std::string uri;
   Headers headers;
   Bytes body;
+  BodyState body_state = BodyState::Complete;
+  std::string body_error;
+};
+
+// Collects a body that the engine hands over in pieces, for the backends. Keeps nothing of a
+// body that goes over the limit or fails.
+class BodyCollector {
+ public:
+  explicit BodyCollector(size_t limit = kMaxRequestBodyBytes) : limit_(limit) {}
+  // Adds a piece; false once the body is over the limit (stop reading).
+  bool append(std::string_view piece);
+  void fail(std::string reason);
+  // Moves the body and its state into `request`.
+  void finish(SchemeRequest& request);
+
+ private:
+  size_t limit_;
+  std::string body_;
+  BodyState state_ = BodyState::Complete;
+  std::string error_;
 };
 
 struct SchemeResponse {

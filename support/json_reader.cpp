@@ -65,7 +65,7 @@ std::string write_json(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string describe_json_value(const nlohmann::json& value) {
+std::string describe_json(const nlohmann::json& value) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {
     case Type::null:
@@ -83,9 +83,22 @@ std::string describe_json_value(const nlohmann::json& value) {
       return "sequence";
     case Type::object:
       return "map";
-    default:
-      return "value";
+    case Type::binary:
+      return "byte array";
+    case Type::discarded:
+      break;
   }
+  return "no value";
+}
+
+Error invalid_type(const nlohmann::json& found, std::string_view expected) {
+  return make_error("invalid type: " + describe_json(found) + ", expected " +
+                    std::string(expected));
+}
+
+Error invalid_value(const nlohmann::json& found, std::string_view expected) {
+  return make_error("invalid value: " + describe_json(found) + ", expected " +
+                    std::string(expected));
 }
 
 }  // namespace quillmar

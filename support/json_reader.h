@@ -25,6 +25,10 @@ std::string write_json(const nlohmann::json& value);
 
 // How a value is named in a type mismatch: "null", "boolean `true`", "integer `5`",
 // "floating point `1.5`", "string \"x\"", "sequence", "map".
-std::string describe_json_value(const nlohmann::json& value);
+std::string describe_json(const nlohmann::json& value);
+// "invalid type: {found}, expected {expected}": the value has the wrong JSON type.
+Error invalid_type(const nlohmann::json& found, std::string_view expected);
+// "invalid value: {found}, expected {expected}": the right type, but out of range.
+Error invalid_value(const nlohmann::json& found, std::string_view expected);
 
 }  // namespace quillmar

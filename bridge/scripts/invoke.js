@@ -1,14 +1,29 @@
 // Second start-up script: the transport that carries a call from the page to
-// the core. The invoke key lives only in this closure; no global holds it.
+// the core. The invoke key lives in this closure; no global holds it, but
+// any script of the page can read it from the requests it sees (by
+// replacing fetch or window.ipc before calling): the key keeps out what
+// never ran the bridge, such as other frames and web content outside the
+// launcher, not the page itself.
 //
 // A call first goes as an HTTP POST on the ipc scheme. If that fails once
 // (the request, or reading its answer), the page switches for good to the
 // web view's message channel, window.ipc, and resends the failed call there.
+//
+// Every call names its document (the Shell-Document header, on both
+// carriers): a random id drawn when the document starts. The core runs the
+// scripts that answer a call, stream its channel messages or deliver its
+// events only in a document whose __SHELL_INTERNALS__.documentId is that id,
+// so a document that replaces this one (after a reload or a navigation)
+// never receives them.
 ;(function () {
   const invokeKey = __TEMPLATE_invoke_key__
   const osName = __TEMPLATE_os_name__
   const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
   const serializeToIpcKey = '__SHELL_TO_IPC_KEY__'
+
+  const documentId = Array.from(window.crypto.getRandomValues(new Uint32Array(4)), (n) =>
+    n.toString(16).padStart(8, '0')
+  ).join('')
 
   let customProtocolIpcFailed = false
 
@@ -94,7 +109,8 @@
       'Content-Type': contentType,
       'Shell-Callback': String(callback),
       'Shell-Error': String(error),
-      'Shell-Invoke-Key': invokeKey
+      'Shell-Invoke-Key': invokeKey,
+      'Shell-Document': documentId
     }
     // A plain record is markedly cheaper for fetch than a Headers object; one is built only
     // to merge the caller's headers (any case) under the bridge's own.
@@ -137,6 +153,7 @@
         error,
         options: {
           ...options,
+          headers: { ...(options && options.headers), 'Shell-Document': documentId },
           customProtocolIpcBlocked: customProtocolIpcFailed
         },
         payload: bytesOfView(payload),
@@ -157,5 +174,8 @@
 
   Object.defineProperty(window.__SHELL_INTERNALS__, 'postMessage', {
     value: sendIpcMessage
+  })
+  Object.defineProperty(window.__SHELL_INTERNALS__, 'documentId', {
+    value: documentId
   })
 })()

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_platform.h"
 
+#include "platform/gtk/memory_return.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/scheme_bridge.h"
 #include "platform/os_random.h"
@@ -45,6 +46,7 @@ Result<std::unique_ptr<GtkPlatform>> GtkPlatform::create() {
       return make_error("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set");
     return make_error("cannot open a display: " + tried + " cannot be reached");
   }
+  keep_large_blocks_apart();
   return std::make_unique<GtkPlatform>(Token{});
 }
 
@@ -172,20 +174,48 @@ Result<WebKitWebContext*> GtkPlatform::web_context(const WebViewSpec& desc) {
   return context_;
 }
 
+namespace {
+
+void refuse(WebKitURISchemeRequest* request) {
+  GError* error =
+      g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler for this web view");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+}  // namespace
+
+WebViewHandlers* GtkPlatform::handlers_of(WebKitWebView* view) const {
+  auto route = routes_.find(view);
+  if (route == routes_.end() || !route->second->on_scheme_request) return nullptr;
+  return route->second;
+}
+
 void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* scheme = static_cast<const SchemeRoute*>(data);
-  GtkPlatform* platform = scheme->platform;
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  auto route = platform->routes_.find(view);
-  if (route == platform->routes_.end() || !route->second->on_scheme_request) {
-    GError* error =
-        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler for this web view");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+  if (!scheme->platform->handlers_of(view)) {
+    refuse(request);
     return;
   }
-  route->second->on_scheme_request(scheme->scheme, read_scheme_request(request),
-                                   make_scheme_responder(request));
+  // The web view may go while the body is being read: it is looked up again afterwards.
+  auto weak_view = std::shared_ptr<GWeakRef>(new GWeakRef, [](GWeakRef* ref) {
+    g_weak_ref_clear(ref);
+    delete ref;
+  });
+  g_weak_ref_init(weak_view.get(), view);
+  g_object_ref(request);
+  read_scheme_request(request, [scheme, request, weak_view](SchemeRequest read) {
+    auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(weak_view.get()));
+    WebViewHandlers* handlers = view ? scheme->platform->handlers_of(view) : nullptr;
+    if (view) g_object_unref(view);
+    if (handlers) {
+      handlers->on_scheme_request(scheme->scheme, std::move(read), make_scheme_responder(request));
+    } else {
+      refuse(request);
+    }
+    g_object_unref(request);
+  });
 }
 
 Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& window,

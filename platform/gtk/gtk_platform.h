@@ -64,6 +64,8 @@ class GtkPlatform final : public Platform {
     GtkPlatform* platform = nullptr;
   };
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
+  // The core's handlers of a web view that is still shown, or null.
+  WebViewHandlers* handlers_of(WebKitWebView* view) const;
 
   GtkEventLoop loop_;
   GtkDesktop desktop_;

@@ -10,8 +10,10 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "platform/gtk/backend_scripts.h"
 #include "platform/gtk/desktop_theme.h"
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/memory_return.h"
 #include "platform/gtk/page_answer.h"
 #include "platform/gtk/webkit_compat.h"
 
@@ -27,6 +29,9 @@ uint32_t to_physical_size(int logical, int scale) {
 
 // At most one position report per display frame.
 constexpr gint64 kPositionReportUs = 16'000;
+
+// The script world of the message relay (scripts/message_relay.js).
+constexpr const char* kBridgeWorld = "quillmar-bridge";
 
 }  // namespace
 
@@ -103,6 +108,14 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
   std::vector<const char*> block_list;
   for (const auto& pattern : blocked) block_list.push_back(pattern.c_str());
   block_list.push_back(nullptr);
+  // The message handler lives in the bridge's own script world, where only the relay runs, in
+  // the top-level document: page scripts of other frames cannot post as that document. Pages
+  // without the start-up scripts get no relay either.
+  WebKitUserScript* relay = webkit_user_script_new_for_world(
+      std::string(script::message_relay).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, block_list.data());
+  webkit_user_content_manager_add_script(content_, relay);
+  webkit_user_script_unref(relay);
   for (const auto& source : desc.startup_scripts) {
     WebKitUserScript* script = webkit_user_script_new(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -110,7 +123,8 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   }
-  if (!webkit_user_content_manager_register_script_message_handler(content_, "ipc")) {
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(content_, "ipc",
+                                                                            kBridgeWorld)) {
     return make_error("failed to create webview: cannot register the message handler");
   }
   g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
@@ -445,7 +459,22 @@ void NativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
                                      gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
   if (!w->webview_ || !w->handlers_.on_message) return;
-  w->handlers_.on_message(compat::script_message_text(result), w->webview_url());
+  // The relay sends {url, message}: the URL of the document that posted, which may already be
+  // gone (the web view's own address moves on as soon as a new load starts).
+  JSCValue* value = compat::script_message_value(result);
+  auto text = [value](const char* name) {
+    std::string out;
+    if (!jsc_value_is_object(value)) return out;
+    JSCValue* member = jsc_value_object_get_property(value, name);
+    if (jsc_value_is_string(member)) {
+      gchar* chars = jsc_value_to_string(member);
+      out = chars ? chars : "";
+      g_free(chars);
+    }
+    g_object_unref(member);
+    return out;
+  };
+  w->handlers_.on_message(text("message"), text("url"));
 }
 
 GdkWindow* NativeWindow::gdk_window() const {
@@ -622,6 +651,7 @@ std::string NativeWindow::webview_url() const {
 
 Result<void> NativeWindow::evaluate_script(std::string script) {
   if (!webview_) return make_error("the web view is gone");
+  note_traffic(script.size());
   webkit_web_view_evaluate_javascript(webview_, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
   return {};

@@ -1,23 +1,132 @@
 #include "platform/gtk/scheme_bridge.h"
 
+#include <functional>
 #include <memory>
+
+#include "platform/gtk/memory_return.h"
 
 namespace quillmar::platform::gtk {
 namespace {
 
-std::string read_body(WebKitURISchemeRequest* request) {
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  std::string body;
-  if (!stream) return body;
-  char chunk[64 * 1024];
-  for (;;) {
-    gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
-    if (n <= 0) break;
-    body.append(chunk, static_cast<size_t>(n));
+// Reads a request body without ever waiting on the main thread: pieces that are ready are read
+// at once (at most kBurst per turn of the main loop, so that a long body shares the thread with
+// everything else), and reading resumes when the stream has more. Streams that cannot say
+// whether they are ready are read in the background. At most kMaxRequestBodyBytes are kept;
+// a read error ends the body as failed instead of passing what came before it as complete.
+class BodyRead {
+ public:
+  using Done = std::function<void(SchemeRequest)>;
+
+  static void start(GInputStream* stream, SchemeRequest head, Done done) {
+    auto read = std::unique_ptr<BodyRead>(new BodyRead(stream, std::move(head), std::move(done)));
+    if (read->pollable_) {
+      resume(std::move(read));
+    } else {
+      read_in_background(std::move(read));
+    }
   }
-  g_object_unref(stream);
-  return body;
-}
+
+  ~BodyRead() { g_object_unref(stream_); }
+
+ private:
+  static constexpr gsize kPiece = 64 * 1024;
+  static constexpr size_t kBurst = 1024 * 1024;
+
+  BodyRead(GInputStream* stream, SchemeRequest head, Done done)
+      : stream_(stream), request_(std::move(head)), done_(std::move(done)) {
+    pollable_ = G_IS_POLLABLE_INPUT_STREAM(stream) &&
+                g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream));
+  }
+
+  void finish() {
+    body_.finish(request_);
+    note_traffic(request_.body.size());
+    done_(std::move(request_));
+  }
+
+  enum class Step { Ended, WouldBlock, Yield };
+  Step read_ready() {
+    char piece[kPiece];
+    for (size_t burst = 0; burst < kBurst;) {
+      GError* error = nullptr;
+      gssize n = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(stream_), piece,
+                                                          sizeof piece, nullptr, &error);
+      if (n < 0) {
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+          g_error_free(error);
+          return Step::WouldBlock;
+        }
+        body_.fail(error ? error->message : "unknown error");
+        g_clear_error(&error);
+        return Step::Ended;
+      }
+      if (n == 0 || !body_.append({piece, static_cast<size_t>(n)})) return Step::Ended;
+      burst += static_cast<size_t>(n);
+    }
+    return Step::Yield;
+  }
+
+  static void resume(std::unique_ptr<BodyRead> read) {
+    switch (read->read_ready()) {
+      case Step::Ended:
+        read->finish();
+        return;
+      case Step::WouldBlock: {
+        GSource* source =
+            g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(read->stream_), nullptr);
+        g_source_set_callback(source, G_SOURCE_FUNC(+[](GObject*, gpointer data) -> gboolean {
+                                resume(std::unique_ptr<BodyRead>(static_cast<BodyRead*>(data)));
+                                return G_SOURCE_REMOVE;
+                              }),
+                              read.release(), nullptr);
+        g_source_attach(source, nullptr);
+        g_source_unref(source);
+        return;
+      }
+      case Step::Yield:
+        g_idle_add(
+            +[](gpointer data) -> gboolean {
+              resume(std::unique_ptr<BodyRead>(static_cast<BodyRead*>(data)));
+              return G_SOURCE_REMOVE;
+            },
+            read.release());
+        return;
+    }
+  }
+
+  static void read_in_background(std::unique_ptr<BodyRead> read) {
+    GInputStream* stream = read->stream_;
+    g_input_stream_read_bytes_async(
+        stream, kPiece, G_PRIORITY_DEFAULT, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+          GError* error = nullptr;
+          GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+          if (!bytes) {
+            read->body_.fail(error ? error->message : "unknown error");
+            g_clear_error(&error);
+            read->finish();
+            return;
+          }
+          gsize size = 0;
+          const auto* data_ptr = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+          const bool more = size > 0 && read->body_.append({data_ptr, size});
+          g_bytes_unref(bytes);
+          if (more) {
+            read_in_background(std::move(read));
+          } else {
+            read->finish();
+          }
+        },
+        read.release());
+  }
+
+  GInputStream* stream_;
+  bool pollable_ = false;
+  SchemeRequest request_;
+  BodyCollector body_;
+  Done done_;
+};
 
 // Owns a reference to the request until it is answered; fails it if nobody answers.
 class PendingRequest {
@@ -39,6 +148,7 @@ class PendingRequest {
   void answer(SchemeResponse response) {
     if (answered_) return;
     answered_ = true;
+    note_traffic(response.body.size());
     GBytes* bytes = nullptr;
     if (response.body.borrowed() || !response.body.owner()) {
       bytes = g_bytes_new_static(response.body.data(), response.body.size());
@@ -78,7 +188,7 @@ class PendingRequest {
 
 }  // namespace
 
-SchemeRequest read_scheme_request(WebKitURISchemeRequest* request) {
+void read_scheme_request(WebKitURISchemeRequest* request, std::function<void(SchemeRequest)> done) {
   SchemeRequest out;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   out.method = method ? method : "GET";
@@ -91,8 +201,12 @@ SchemeRequest read_scheme_request(WebKitURISchemeRequest* request) {
         },
         &out.headers);
   }
-  out.body = Bytes(read_body(request));
-  return out;
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) {
+    done(std::move(out));
+    return;
+  }
+  BodyRead::start(body, std::move(out), std::move(done));
 }
 
 SchemeResponder make_scheme_responder(WebKitURISchemeRequest* request) {

@@ -3,11 +3,16 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 #include "platform/http.h"
 
 namespace quillmar::platform::gtk {
 
-SchemeRequest read_scheme_request(WebKitURISchemeRequest* request);
+// Reads the request and hands it to `done` on the main thread: at once when it has no body,
+// otherwise once the body has been read (without blocking the main thread), has gone over
+// kMaxRequestBodyBytes or has failed to read; the request's body_state tells which.
+void read_scheme_request(WebKitURISchemeRequest* request, std::function<void(SchemeRequest)> done);
 // The responder keeps the request alive; dropped unanswered, it fails the request.
 SchemeResponder make_scheme_responder(WebKitURISchemeRequest* request);
 

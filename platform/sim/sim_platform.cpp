@@ -461,6 +461,46 @@ void SimWindow::send_scheme_request(std::string_view scheme, SchemeRequest reque
   handlers_.on_scheme_request(scheme, std::move(request), std::move(responder));
 }
 
+struct SimWindow::BodyStream {
+  std::string scheme;
+  SchemeRequest request;
+  std::vector<std::string> pieces;
+  size_t next = 0;
+  std::optional<std::string> read_error;
+  BodyCollector body;
+  SchemeResponder responder;
+
+  explicit BodyStream(size_t limit) : body(limit) {}
+};
+
+void SimWindow::stream_scheme_request(std::string_view scheme, SchemeRequest head,
+                                      std::vector<std::string> pieces,
+                                      std::optional<std::string> read_error,
+                                      SchemeResponder responder) {
+  auto stream = std::make_shared<BodyStream>(platform_.request_body_limit);
+  stream->scheme = std::string(scheme);
+  stream->request = std::move(head);
+  stream->pieces = std::move(pieces);
+  stream->read_error = std::move(read_error);
+  stream->responder = std::move(responder);
+  read_next_piece(std::move(stream));
+}
+
+void SimWindow::read_next_piece(std::shared_ptr<BodyStream> stream) {
+  platform_.loop_.post([this, alive = alive_, stream] {
+    if (!*alive) return;
+    if (stream->next < stream->pieces.size() &&
+        stream->body.append(stream->pieces[stream->next++])) {
+      read_next_piece(stream);
+      return;
+    }
+    if (stream->read_error) stream->body.fail(*stream->read_error);
+    stream->body.finish(stream->request);
+    handlers_.on_scheme_request(stream->scheme, std::move(stream->request),
+                                std::move(stream->responder));
+  });
+}
+
 void SimWindow::post_message(std::string message, std::string document_url) {
   handlers_.on_message(std::move(message), std::move(document_url));
 }

@@ -178,6 +178,12 @@ class SimWindow final : public Window {
   // What the page would do.
   void send_scheme_request(std::string_view scheme, SchemeRequest request,
                            SchemeResponder responder);
+  // A request whose body the engine streams in `pieces`, one per turn of the loop, as the gtk
+  // backend reads it: the core sees the request once the body is read, has gone over
+  // kMaxRequestBodyBytes, or has failed with `read_error` after the last piece.
+  void stream_scheme_request(std::string_view scheme, SchemeRequest head,
+                             std::vector<std::string> pieces, std::optional<std::string> read_error,
+                             SchemeResponder responder);
   void post_message(std::string message, std::string document_url);
   void page_closes_webview();
   SimWindowMenus& sim_menus() { return menus_; }
@@ -258,6 +264,8 @@ class SimWindow final : public Window {
   WindowRequestTimer deadline_;
   std::string url_;
   std::vector<std::string> scripts_;
+  struct BodyStream;
+  void read_next_piece(std::shared_ptr<BodyStream> stream);
   // Tells work posted by the window whether it is still there.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -310,6 +318,7 @@ class SimPlatform final : public Platform {
   std::map<KnownFolder, std::string> known_folders;
   // The current directory, or the system's description of why it cannot be read.
   Result<std::string> current_directory = std::string("/sim/cwd");
+  size_t request_body_limit = kMaxRequestBodyBytes;  // for streamed request bodies
   // Another launcher already runs in this session: becoming the instance fails, and that one is
   // asked to show itself (counted here).
   bool other_instance_running = false;

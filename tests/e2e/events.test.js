@@ -17,7 +17,7 @@ afterEach(() => closeAll());
 
 
 function exitCode(app) {
-  return Promise.race([app.exited, sleep(10000).then(() => 'timeout')]);
+  return Promise.race([app.ended, sleep(10000).then(() => 'timeout')]);
 }
 
 // The X window id of the first window whose title is `title`.

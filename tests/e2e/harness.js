@@ -122,15 +122,43 @@ function sleep(ms) {
 
 const running = new Set();
 
+// Processes that still have `data` as their XDG_DATA_HOME: the engine's helper processes of a
+// launch, which inherit the launcher's environment and may outlive it for a moment, still
+// writing into the profile folder.
+function helpersUsing(data) {
+  const marker = `XDG_DATA_HOME=${data}\0`;
+  const pids = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readFileSync(`/proc/${entry}/environ`, 'latin1').includes(marker)) pids.push(Number(entry));
+    } catch { /* gone, or not ours */ }
+  }
+  return pids;
+}
+
+// Removes a launch's profile folder once no process writes into it any more. A folder that still
+// cannot be removed is reported and left: cleaning up must never cost a run its results.
+async function removeProfile(data) {
+  const end = Date.now() + 20000;
+  while (helpersUsing(data).length > 0 && Date.now() < end) await sleep(50);
+  try {
+    fs.rmSync(data, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  } catch (error) {
+    console.error(`warning: could not remove ${data}: ${error.message}`);
+  }
+}
+
 // Closes every launcher still running (after a test, whatever its outcome).
 async function closeAll() {
   for (const app of running) await app.close();
 }
 
-// A profile (data and cache folders) that outlives the launchers using it; remove() when done.
+// A profile (data and cache folders) that outlives the launchers using it; `await remove()` when
+// done (it waits, like a launch's own profile, for the engine's helpers to let go of it).
 function keptProfile() {
   const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-e2e-kept-'));
-  return { data, remove: () => fs.rmSync(data, { recursive: true, force: true }) };
+  return { data, remove: () => removeProfile(data) };
 }
 
 // Starts the launcher (a fresh profile folder each time) showing `scenario` on the game page and,
@@ -152,19 +180,27 @@ async function launch(host, scenario, localScenario = 'none', command = [launche
   const proc = spawn(command[0], command.slice(1), { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   proc.stderr.on('data', (c) => { stderr += c; });
-  const exited = new Promise((resolve) => proc.on('exit', (code, signal) => {
-    if (!kept) fs.rmSync(data, { recursive: true, force: true });
+  // `ended`: the launcher's exit code (or signal) as soon as it has ended; `exited`: the same once
+  // its profile folder is gone, which takes longer when its content process was stuck in a script
+  // (that process outlives the launcher until the engine ends it). Tests of how the launcher ends
+  // wait on `ended`.
+  const ended = new Promise((resolve) => proc.on('exit', (code, signal) => {
     resolve(code === null ? signal : code);
   }));
-  const launched = { proc, exited, data, command, stderr: () => stderr };
+  const exited = ended.then(async (code) => {
+    if (!kept) await removeProfile(data);
+    return code;
+  });
+  const launched = { proc, ended, exited, data, command, stderr: () => stderr };
   running.add(launched);
   exited.then(() => running.delete(launched));
   launched.close = async () => {
     if (proc.exitCode === null) {
       try { x11('wmctrl', '-c', 'Quillmar'); } catch { /* already gone */ }
     }
-    const code = await Promise.race([exited, sleep(10000).then(() => 'timeout')]);
+    const code = await Promise.race([ended, sleep(10000).then(() => 'timeout')]);
     if (code === 'timeout') proc.kill('SIGKILL');
+    await exited;
     return code;
   };
   return launched;
@@ -246,6 +282,6 @@ function pixel(x, y) {
 }
 
 module.exports = {
-  GameHost, launch, launcherPath, toolPath, keptProfile, closeAll, windowId, clientGeometry, x11, sleep, until, port,
-  screenshot, pixel, startWeston,
+  GameHost, launch, launcherPath, toolPath, keptProfile, closeAll, windowId, clientGeometry, x11, sleep,
+  until, port, screenshot, pixel, startWeston, helpersUsing,
 };

@@ -64,6 +64,18 @@ test('calls still answer when the custom scheme fails', async () => {
   assert.equal(await app.close(), 0);
 });
 
+test('a child frame cannot post a call as the page that holds it', async () => {
+  const app = await launch(host, 'child_frame');
+  const r = await host.report('child_frame');
+  assert.deepEqual(r.first, refused('greet'), 'the page itself is heard');
+  assert.equal(r.keyLearned, true);
+  assert.notEqual(r.frame.handler, 'posted', 'no message handler in a child frame');
+  assert.equal(r.frame.event, 'SecurityError', 'no way into the page from another origin');
+  assert.deepEqual(r.after, refused('greet'));
+  assert.equal(r.answered, null, "the frame's call was not taken for the page's");
+  assert.equal(await app.close(), 0);
+});
+
 test('the local front end greets, serves its files and reads window facts', async () => {
   const app = await launch(host, 'local', 'front_end');
   const r = await host.report('local');
@@ -147,5 +159,5 @@ test('the game page leaves full screen, resizes, centres, returns and closes', a
   host.release('title');
 
   await host.report('close').catch(() => {});
-  assert.equal(await Promise.race([app.exited, sleep(10000).then(() => 'timeout')]), 0);
+  assert.equal(await Promise.race([app.ended, sleep(10000).then(() => 'timeout')]), 0);
 });

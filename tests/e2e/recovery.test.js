@@ -59,9 +59,9 @@ test('a bad certificate: the error page, with no way to proceed', async () => {
     // Quit is the other button.
     await until(async () => {
       x11('xdotool', 'key', 'Tab', 'Return');
-      return Promise.race([app.exited, sleep(2000).then(() => false)]).then((code) => code !== false);
+      return Promise.race([app.ended, sleep(2000).then(() => false)]).then((code) => code !== false);
     }, 20000);
-    assert.equal(await app.exited, 0);
+    assert.equal(await app.ended, 0);
   } finally {
     await host.stop();
     await host.start();

@@ -47,7 +47,7 @@ test('cookies, local storage, IndexedDB and the cache survive a restart', async 
     assert.equal(host.requests.get('/cached/kept.js'), 1, 'the second start took the file from its cache');
     assert.equal(await app.close(), 0);
   } finally {
-    profile.remove();
+    await profile.remove();
   }
 });
 
@@ -87,6 +87,6 @@ test('without a session bus a second start on the same profile starts no second 
     assert.equal(first.proc.exitCode, null, 'the first one goes on');
     assert.equal(await first.close(), 0);
   } finally {
-    profile.remove();
+    await profile.remove();
   }
 });

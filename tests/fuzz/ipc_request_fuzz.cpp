@@ -2,7 +2,8 @@
 // once, except a call with a wrong invoke key, which is never answered and never dispatched.
 //
 // Input: a request written as text, so that seeds are easy to read and write:
-//   POST ipc://localhost/greet        (a leading "!" closes the web view first)
+//   POST ipc://localhost/greet        (a leading "!" closes the web view first; then a "~"
+//                                     marks the body as too large, a "?" as failed to read)
 //   Content-Type: application/json
 //   Shell-Invoke-Key: $KEY            ($KEY stands for the process key)
 //   <empty line>
@@ -23,6 +24,12 @@ platform::SchemeRequest read_request(std::string_view input, bool& gone) {
   std::string_view first = head.substr(0, eol);
   gone = !first.empty() && first.front() == '!';
   if (gone) first.remove_prefix(1);
+  if (!first.empty() && (first.front() == '~' || first.front() == '?')) {
+    request.body_state =
+        first.front() == '~' ? platform::BodyState::TooLarge : platform::BodyState::Failed;
+    request.body_error = "read error";
+    first.remove_prefix(1);
+  }
   size_t space = first.find(' ');
   request.method = std::string(first.substr(0, space));
   if (space != std::string_view::npos) request.uri = std::string(first.substr(space + 1));

@@ -1,11 +1,14 @@
 // Builds URL patterns from any bytes and tests URLs against them. Input: the pattern text, a
 // newline, then the URL text. Every pattern must be built or refused with an error, and test()
-// must agree with exec() on every URL.
+// must agree with exec() on every URL. The access check's remote patterns compare simple
+// patterns in place instead of running the matcher: both must give the same answer.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/remote_pattern.h"
+#include "support/url.h"
 #include "support/url_pattern.h"
 #include "support/utf8.h"
 
@@ -49,5 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   init.hostname = std::string(text);
   init.pathname = std::string(text);
   check(UrlPattern::create(init), url);
+
+  if (auto remote = quillmar::RemotePattern::compile(text)) {
+    if (auto page = quillmar::parse_url(url)) {
+      if (remote->matches(*page) != remote->matches_by_matcher(*page)) __builtin_trap();
+    }
+  }
   return 0;
 }

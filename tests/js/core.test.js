@@ -10,8 +10,10 @@ test('callback ids come from the page crypto source', () => {
   const drawn = [7, 4294967295]
   const page = createPage({
     setup(window) {
+      // One-element arrays are callback ids; the document id draws four.
       window.crypto.getRandomValues = (array) => {
-        array[0] = drawn.shift()
+        array.fill(0)
+        if (array.length === 1) array[0] = drawn.shift()
         return array
       }
     }

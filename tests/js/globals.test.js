@@ -1,6 +1,7 @@
 'use strict'
 // The globals the bridge defines: read-only, hidden from enumeration, and
-// impossible to replace, so page code cannot hijack the bridge.
+// impossible to replace, so that later page code cannot swap the bridge's
+// own functions (it can still call them, and see what they send).
 
 const test = require('node:test')
 const assert = require('node:assert/strict')
@@ -12,6 +13,7 @@ const readOnlyMembers = [
   ['window', '__internal_unstable_listeners_function_id__'],
   ['window', 'ipc'],
   ['__SHELL_INTERNALS__', 'postMessage'],
+  ['__SHELL_INTERNALS__', 'documentId'],
   ['__SHELL_INTERNALS__', 'metadata'],
   ['__SHELL_INTERNALS__', '__SHELL_PATTERN__'],
   ['__SHELL_INTERNALS__', 'ipc'],
@@ -100,16 +102,20 @@ test('another pattern logs an error and sends nothing', async () => {
   assert.match(String(page.logs.error[0][0]), /plugin:window\|center/)
 })
 
-test('window.ipc is frozen and forwards to the message handler captured at start', () => {
+test('window.ipc is frozen and hands its text to the relay with what it captured at start', () => {
   const page = createPage()
   assert.equal(Object.isFrozen(page.window.ipc), true)
   assert.equal(errorNameOf(page, 'window.ipc.postMessage = () => {}'), 'TypeError')
 
   page.window.ipc.postMessage('{"a":1}')
-  // Replacing the handler object later does not redirect the channel.
-  page.window.webkit = { messageHandlers: { ipc: { postMessage: () => assert.fail() } } }
+  // Globals replaced later do not redirect the channel.
+  page.window.eval('EventTarget.prototype.dispatchEvent = () => { throw new Error("replaced") }')
+  page.window.eval('window.CustomEvent = function () { throw new Error("replaced") }')
   page.window.ipc.postMessage('{"b":2}')
-  assert.deepEqual(page.posted, ['{"a":1}', '{"b":2}'])
+  page.window.ipc.postMessage(7)
+  assert.deepEqual(page.posted, ['{"a":1}', '{"b":2}', '7'])
+  // The message handler itself is not on the page: it lives in the relay's script world.
+  assert.equal(page.window.webkit, undefined)
 })
 
 test('prototype freezing is applied only when configured, and the bridge still works', async () => {

@@ -1,8 +1,8 @@
 'use strict'
 // Loads into a jsdom page the start-up scripts that the core itself assembles
 // (tests/tools/page_scripts_dump prints them), with fakes for the two
-// carriers: fetch (the ipc scheme) and the web view's script message handler
-// (window.webkit.messageHandlers.ipc).
+// carriers: fetch (the ipc scheme) and the web view's message relay, which
+// takes the texts that window.ipc dispatches as events on the document.
 
 const fs = require('node:fs')
 const path = require('node:path')
@@ -72,9 +72,17 @@ function coreScripts({ invokeKey, osName, protocolScheme, windowLabel, webviewLa
         '(cmake --preset dev && cmake --build build/dev --target page_scripts_dump)')
     }
     const out = execFileSync(dumpTool, args, { encoding: 'utf8', maxBuffer: 64 << 20 })
-    dumps.set(cacheKey, JSON.parse(out).scripts)
+    dumps.set(cacheKey, JSON.parse(out))
   }
-  return dumps.get(cacheKey)
+  return dumps.get(cacheKey).scripts
+}
+
+// The test the core puts in front of a script meant for one document, as
+// the core writes it (run_in_page).
+function forDocument(documentId, script) {
+  coreScripts({ invokeKey: testInvokeKey, osName: 'linux', protocolScheme: 'http' })
+  const { documentGuard } = dumps.values().next().value
+  return documentGuard.replace('@DOCUMENT@', () => documentId).replace('@SCRIPT@', () => script)
 }
 
 // The scripts a page runs, from the core. Two options change the shipped
@@ -230,15 +238,11 @@ function createPage(options = {}) {
     page.requests.push(request)
     return page.fetchHandler(request)
   }
-  window.webkit = {
-    messageHandlers: {
-      ipc: {
-        postMessage(text) {
-          page.posted.push(text)
-        }
-      }
-    }
-  }
+  // The web view's relay runs in its own script world; page code cannot
+  // reach it, only the event on the document.
+  window.document.addEventListener('__SHELL_IPC_MESSAGE__', (event) => {
+    page.posted.push(event.detail)
+  })
 
   if (options.setup) {
     options.setup(window)
@@ -303,6 +307,7 @@ module.exports = {
   jsonParseExpression,
   renderScripts,
   shippedScript,
+  forDocument,
   createPage,
   okResponse,
   listenScript,

@@ -42,6 +42,7 @@ test('the bridge headers replace option headers of the same name', () => {
     'shell-callback': String(callback),
     'shell-error': String(error),
     'shell-invoke-key': testInvokeKey,
+    'shell-document': page.internals.documentId,
     'shell-channel-id': '42'
   })
 })
@@ -156,7 +157,10 @@ test('a failure on the ipc scheme resends the call once on the message channel, 
       cmd: 'plugin:demo|run',
       callback,
       error,
-      options: { headers: { 'X-Trace': 't1' }, customProtocolIpcBlocked: true },
+      options: {
+        headers: { 'X-Trace': 't1', 'Shell-Document': page.internals.documentId },
+        customProtocolIpcBlocked: true
+      },
       payload: { n: 1 },
       __SHELL_INVOKE_KEY__: testInvokeKey
     }, name)
@@ -172,7 +176,11 @@ test('a failure on the ipc scheme resends the call once on the message channel, 
     assert.equal(page.posted.length, 2, name)
     const later = page.postedMessages()[1]
     assert.equal(later.cmd, 'plugin:demo|again', name)
-    assert.deepEqual(later.options, { customProtocolIpcBlocked: true }, name)
+    assert.deepEqual(
+      later.options,
+      { headers: { 'Shell-Document': page.internals.documentId }, customProtocolIpcBlocked: true },
+      name
+    )
   }
 })
 

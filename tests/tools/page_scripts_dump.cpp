@@ -1,6 +1,9 @@
 // Prints the start-up scripts that the core assembles for the main window, as JSON, so that the
 // page-script tests run exactly what pages receive:
-//   {"invokeKey": "...", "scripts": [{"name": "...", "source": "..."}, ...]}
+//   {"invokeKey": "...", "documentGuard": "...", "scripts": [{"name": "...", "source": "..."},
+//   ...]}
+// documentGuard is how the core wraps a script meant for one document, with @DOCUMENT@ and
+// @SCRIPT@ standing for the document id and the script.
 // The application is the real one (compiled-in context, plugins and built-in groups) on the
 // in-memory platform. Options change only what a build or another platform would change:
 //   --key TEXT            the invoke key (default: one drawn as at start-up)
@@ -19,6 +22,7 @@
 #include "app/builder.h"
 #include "app/builtin_groups.h"
 #include "app/startup.h"
+#include "bridge/page_delivery.h"
 #include "platform/sim/sim_platform.h"
 
 namespace {
@@ -106,7 +110,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  nlohmann::json out{{"invokeKey", key}, {"scripts", nlohmann::json::array()}};
+  nlohmann::json out{{"invokeKey", key},
+                     {"documentGuard", for_document("@DOCUMENT@", "@SCRIPT@")},
+                     {"scripts", nlohmann::json::array()}};
   for (size_t i = 0; i < scripts.size(); ++i) {
     out["scripts"].push_back({{"name", names[i]}, {"source", scripts[i]}});
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
+#include "app/binding.h"
 #include "app/builder.h"
 #include "app/context.h"
 #include "bridge/channel.h"
@@ -44,13 +45,40 @@ class ApplicationBridgeTest : public ::testing::Test {
 };
 
 // A channel to the main window's page, as a command that takes one gets it.
-Result<Channel> open_channel(Application& app) {
+Result<Channel> open_channel(Application& app,
+                             nlohmann::json body = {{"onData", "__CHANNEL__:5"}}) {
   Invocation call;
+  call.command = "stream";
+  call.body = std::move(body);
   call.app = &app;
   call.window = app.window("main");
   call.window_label = "main";
   call.webview_label = "main";
-  return Channel::bind(call, "__CHANNEL__:5");
+  Args args(call);
+  Channel channel = args.required("onData", channel_argument(call));
+  if (!args.ok()) return make_error(args.error());
+  return channel;
+}
+
+// A channel argument binds like every other argument: whatever is wrong with it, the call fails
+// with the invalid-arguments message naming the key and the command.
+TEST_F(ApplicationBridgeTest, AChannelArgumentFailsWithTheInvalidArgumentsMessage) {
+  const std::string prefix = "invalid args `onData` for command `stream`: ";
+  const std::pair<nlohmann::json, std::string> cases[] = {
+      {{{"onData", 42}}, "invalid type: integer `42`, expected a string"},
+      {{{"onData", nlohmann::json::array()}}, "invalid type: sequence, expected a string"},
+      {{{"onData", "__CHANNEL__:abc"}},
+       "invalid channel value `__CHANNEL__:abc`, expected a string in the `__CHANNEL__:ID` format"},
+      {nlohmann::json::object(), "command stream missing required key onData"},
+  };
+  for (const auto& [body, detail] : cases) {
+    auto channel = open_channel(*app, body);
+    ASSERT_FALSE(channel) << body;
+    EXPECT_EQ(channel.message(), prefix + detail);
+  }
+  auto bound = open_channel(*app, {{"onData", "__CHANNEL__:+7"}});
+  ASSERT_TRUE(bound);
+  EXPECT_EQ(bound->id(), 7u);
 }
 
 TEST_F(ApplicationBridgeTest, IpcRequestsReachTheTransport) {
@@ -83,6 +111,9 @@ TEST_F(ApplicationBridgeTest, ChannelDataIsFetchedThroughDispatchAndDroppedWithI
   ASSERT_TRUE(channel->send_bytes(Bytes(std::string(2000, 'b'))));
   sim.sim_loop().run_pending();
   EXPECT_EQ(app->transport().channel_data->size(), 2u);
+  const std::string& script = page().scripts().front();
+  const size_t at = script.find("Shell-Channel-Id': '") + 20;
+  const std::string data_id = script.substr(at, script.find('\'', at) - at);
 
   platform::SchemeRequest fetch;
   fetch.method = "POST";
@@ -92,7 +123,7 @@ TEST_F(ApplicationBridgeTest, ChannelDataIsFetchedThroughDispatchAndDroppedWithI
   fetch.headers.add("Shell-Callback", "1");
   fetch.headers.add("Shell-Error", "2");
   fetch.headers.add("Shell-Invoke-Key", std::string(kKey));
-  fetch.headers.add("Shell-Channel-Id", "0");
+  fetch.headers.add("Shell-Channel-Id", data_id);
   fetch.body = Bytes(std::string("null"));
   auto answers = send(fetch);
   ASSERT_EQ(answers.size(), 1u);

@@ -20,6 +20,7 @@ TEST(DescribeJsonTest, Values) {
       {json("a\"b"), "string \"a\\\"b\""},
       {json::array({1}), "sequence"},
       {json::object(), "map"},
+      {json::binary({1, 2}), "byte array"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(describe_json(value), text) << value.dump();
 }

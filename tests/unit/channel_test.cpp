@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <regex>
 #include <set>
 #include <thread>
 
+#include "bridge/page_delivery.h"
 #include "transport_fixture.h"
 
 namespace quillmar::testing {
@@ -24,6 +26,17 @@ std::string fetch(uint32_t id, uint32_t data_id, uint64_t index) {
          std::to_string(data_id) + "' } }).then((response) => " +
          run(id, "{ message: response, index: " + std::to_string(index) + " }") +
          ").catch(console.error)";
+}
+
+// The data id a fetch script asks for.
+uint32_t parked_id(const std::string& script) {
+  static const std::regex id(R"('Shell-Channel-Id': '(\d+)')");
+  std::smatch m;
+  if (!std::regex_search(script, m, id)) {
+    ADD_FAILURE() << "not a fetch script: " << script;
+    return 0;
+  }
+  return static_cast<uint32_t>(std::stoul(m[1]));
 }
 
 class ChannelTest : public TransportTest {
@@ -121,7 +134,7 @@ TEST_F(ChannelTest, InlineLimitsAndParking) {
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(transport.channel_data->size(), before + (tc.parked ? 1 : 0));
     if (tc.parked) {
-      EXPECT_EQ(ran[0], fetch(7, uint32_t(before), index));
+      EXPECT_EQ(ran[0], fetch(7, parked_id(ran[0]), index));
     } else if (auto* j = std::get_if<JsonText>(&tc.body)) {
       EXPECT_EQ(ran[0],
                 run(7, "{ message: " + j->text + ", index: " + std::to_string(index) + " }"));
@@ -145,19 +158,21 @@ TEST_F(ChannelTest, AParkedBodyIsFetchedOnceAndBytesAreNotCopied) {
   }
   auto ran = scripts();
   ASSERT_EQ(ran.size(), 3u);
-  EXPECT_EQ(ran[0], fetch(7, 0, 0));
-  EXPECT_EQ(ran[1], fetch(7, 1, 1));
+  const std::string json_id = std::to_string(parked_id(ran[0]));
+  const std::string bytes_id = std::to_string(parked_id(ran[1]));
+  EXPECT_EQ(ran[0], fetch(7, parked_id(ran[0]), 0));
+  EXPECT_EQ(ran[1], fetch(7, parked_id(ran[1]), 1));
 
-  Answer json_answer = fetch_data("0");
+  Answer json_answer = fetch_data(json_id);
   EXPECT_EQ(json_answer.header("Shell-Response"), "ok");
   EXPECT_EQ(json_answer.header("Content-Type"), "application/json");
   EXPECT_EQ(json_answer.body(), big);
 
-  Answer bytes_answer = fetch_data("+1");
+  Answer bytes_answer = fetch_data("+" + bytes_id);
   EXPECT_EQ(bytes_answer.header("Content-Type"), "application/octet-stream");
   EXPECT_EQ(bytes_answer.response.body.data(), blob.data());
 
-  Answer again = fetch_data("0");
+  Answer again = fetch_data(json_id);
   EXPECT_EQ(again.header("Shell-Response"), "error");
   EXPECT_EQ(again.body(), "\"data not found\"");
   EXPECT_EQ(transport.channel_data->size(), 0u);
@@ -174,9 +189,9 @@ TEST_F(ChannelTest, FetchWithoutAUsableIdHeader) {
 TEST_F(ChannelTest, OnlyTheWebViewABodyWasSentToMayFetchIt) {
   auto other = open_window("other");
   ASSERT_TRUE(channel().send_bytes(Bytes(std::string(2048, 'x'))));
-  sim.sim_loop().run_pending();
-  EXPECT_EQ(fetch_data("0", "other").body(), "\"data not found\"");
-  EXPECT_EQ(fetch_data("0", "main").header("Shell-Response"), "ok");
+  const std::string id = std::to_string(parked_id(scripts().front()));
+  EXPECT_EQ(fetch_data(id, "other").body(), "\"data not found\"");
+  EXPECT_EQ(fetch_data(id, "main").header("Shell-Response"), "ok");
 }
 
 TEST_F(ChannelTest, ParkedBodiesGoWithTheirWebView) {
@@ -193,6 +208,57 @@ TEST_F(ChannelTest, ParkedBodiesGoWithTheirWebView) {
   ASSERT_TRUE(Channel(target(other), 3).send_bytes(Bytes(std::string(2048, 'z'))));
   sim.sim_loop().run_pending();
   EXPECT_EQ(transport.channel_data->size(), 1u);
+}
+
+// A page learns a data id only from the fetch script meant for it: ids are random, not a count
+// that another page could follow.
+TEST(ChannelDataQueueTest, IdsAreRandomAndRedrawnWhileTaken) {
+  std::deque<Result<uint32_t>> draws = {5u, 5u, 9u, make_error("no entropy")};
+  ChannelDataQueue queue([&draws]() -> Result<uint32_t> {
+    auto next = draws.front();
+    draws.pop_front();
+    return next;
+  });
+  EXPECT_EQ(queue.park("main", "", JsonText{"1"}).value(), 5u);
+  EXPECT_EQ(queue.park("main", "", JsonText{"2"}).value(), 9u);  // 5 is taken: drawn again
+  auto failed = queue.park("main", "", JsonText{"3"});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.message(), "failed to draw a channel data id: no entropy");
+  EXPECT_EQ(queue.size(), 2u);
+
+  ChannelDataQueue system_random;
+  std::set<uint32_t> ids;
+  for (int i = 0; i < 4; ++i) ids.insert(system_random.park("main", "", JsonText{"x"}).value());
+  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_NE(ids, (std::set<uint32_t>{0, 1, 2, 3}));
+}
+
+// What a channel sends for a document reaches only that document: every script is behind the
+// document test, and a body parked for it can be fetched only with its document's header.
+TEST_F(ChannelTest, MessagesAreTiedToTheCallingDocument) {
+  ChannelTarget tied = target(main);
+  tied.document = "d0c";
+  {
+    Channel c(tied, 7);
+    ASSERT_TRUE(c.send(1));
+    ASSERT_TRUE(c.send_bytes(Bytes(std::string(2048, 'x'))));
+  }
+  auto ran = scripts();
+  ASSERT_EQ(ran.size(), 3u);
+  EXPECT_EQ(ran[0], for_document("d0c", run(7, "{ message: 1, index: 0 }")));
+  const uint32_t id = parked_id(ran[1]);
+  EXPECT_EQ(ran[1], for_document("d0c", fetch(7, id, 1)));
+  EXPECT_EQ(ran[2], for_document("d0c", run(7, "{ end: true, index: 2 }")));
+
+  auto fetch_from = [&](std::string document) {
+    auto r = post(std::string("plugin%3A__SHELL_CHANNEL__%7Cfetch"), "null");
+    r.headers.add("Shell-Channel-Id", std::to_string(id));
+    if (!document.empty()) r.headers.add("Shell-Document", document);
+    return send_one(r);
+  };
+  EXPECT_EQ(fetch_from("").body(), "\"data not found\"");
+  EXPECT_EQ(fetch_from("n3w").body(), "\"data not found\"");
+  EXPECT_EQ(fetch_from("d0c").header("Shell-Response"), "ok");
 }
 
 TEST_F(ChannelTest, SendingToAGoneWindowFails) {

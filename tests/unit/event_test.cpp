@@ -12,6 +12,7 @@
 #include "app/capabilities.h"
 #include "app/dispatch.h"
 #include "bridge/event_scripts.h"
+#include "bridge/page_delivery.h"
 #include "operations/event.h"
 #include "operations/window.h"
 #include "platform/sim/sim_platform.h"
@@ -104,9 +105,11 @@ class EventTest : public ::testing::Test {
 
   // A call of the event group from the page in window `label`, handed to the group as dispatch
   // would after the access check; the main loop then runs until it is quiet.
-  Answer call(std::string_view command, json body, std::string_view label = "main") {
+  Answer call(std::string_view command, json body, std::string_view label = "main",
+              std::string_view document = {}) {
     auto answer = std::make_shared<Answer>();
     Invocation call;
+    if (!document.empty()) call.headers.add("Shell-Document", std::string(document));
     call.app = &app_;
     call.window = app_.window(label);
     call.window_label = std::string(label);
@@ -252,6 +255,26 @@ TEST_F(EventTest, ListenRunsTheListenScriptBeforeItAnswers) {
   EXPECT_NE(scripts[0].find("JSON.parse('{\"kind\":\"Window\",\"label\":\"main\"}')"),
             std::string::npos);
   EXPECT_EQ(app_.events().ids("main", "game:ready"), std::vector<uint32_t>{id});
+}
+
+// A listener belongs to the document that listened: its listen script and the events for it run
+// only there, so a document that replaced it after a reload gets none of them.
+TEST_F(EventTest, EventsGoOnlyToTheDocumentThatListened) {
+  window("main")->clear_scripts();
+  const auto any = EventScope{};
+  auto answer =
+      call("listen", {{"event", "e"}, {"target", scope("Any")}, {"handler", 5}}, "main", "d0c");
+  ASSERT_FALSE(answer.failed()) << answer.text();
+  const uint32_t id = json::parse(answer.text()).get<uint32_t>();
+  ASSERT_EQ(window("main")->scripts().size(), 1u);
+  EXPECT_EQ(window("main")->scripts()[0], for_document("d0c", listen_script("e", id, any, 5)));
+  window("main")->clear_scripts();
+
+  call("emit", {{"event", "e"}, {"payload", 1}}, "second");
+  run();
+  ASSERT_EQ(window("main")->scripts().size(), 1u);
+  EXPECT_EQ(window("main")->scripts()[0],
+            for_document("d0c", delivery_script("e", "1", std::vector<uint32_t>{id})));
 }
 
 TEST_F(EventTest, AListenThatThePageCannotRunAddsNoRecord) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 #include "transport_fixture.h"
@@ -154,6 +155,63 @@ TEST_F(IpcSchemeTest, BadJsonFailsWithTheReadersText) {
   a = send_one(post("greet", deep + std::string(200, ']')));
   EXPECT_EQ(a.body(), "recursion limit exceeded at line 1, column 129");
   EXPECT_TRUE(calls.empty());
+}
+
+// The body as the engine streams it: read in pieces through the main loop, kept only up to the
+// limit, and never passed on as complete when reading failed part-way.
+TEST_F(IpcSchemeTest, StreamedBodiesAreCappedAndAReadErrorFailsTheCall) {
+  sim.request_body_limit = 6;  // the real limit is 256 MiB; the rule is the same
+  struct Case {
+    const char* what;
+    std::vector<std::string> pieces;
+    std::optional<std::string> read_error;
+    std::string failure;  // empty: the call goes through with the whole body
+  };
+  const std::vector<Case> cases = {
+      {"three pieces", {"ab", "", "cd"}, std::nullopt, ""},
+      {"exactly the limit", {"abc", "def"}, std::nullopt, ""},
+      {"one byte over the limit",
+       {"abc", "def", "g"},
+       std::nullopt,
+       "request body is larger than 256 MiB"},
+      {"over the limit, then an error",
+       {"abcdefg"},
+       "Connection reset by peer",
+       "request body is larger than 256 MiB"},
+      {"cut short",
+       {"ab", "cd"},
+       "Connection reset by peer",
+       "failed to read the request body: Connection reset by peer"},
+      {"nothing read", {}, "Stream is closed", "failed to read the request body: Stream is closed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls.clear();
+    size_t expected_size = 0;
+    for (const auto& piece : c.pieces) expected_size += piece.size();
+    auto head = post("echo", "", "application/octet-stream");
+    auto answers = std::make_shared<std::vector<Answer>>();
+    page().stream_scheme_request("ipc", head, c.pieces, c.read_error,
+                                 [answers](platform::SchemeResponse r) {
+                                   answers->push_back(Answer{std::move(r), {}});
+                                 });
+    // Nothing reaches the core while the body is still coming in.
+    EXPECT_TRUE(calls.empty());
+    sim.sim_loop().run_pending();
+    ASSERT_EQ(answers->size(), 1u);
+    const Answer& a = answers->front();
+    if (c.failure.empty()) {
+      EXPECT_EQ(a.response.status, 200);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(std::get<Bytes>(calls.front().body).size(), expected_size);
+    } else {
+      EXPECT_EQ(a.response.status, 500);
+      EXPECT_EQ(a.header("Content-Type"), "text/plain");
+      EXPECT_EQ(a.body(), c.failure);
+      expect_cors(a);
+      EXPECT_TRUE(calls.empty());
+    }
+  }
 }
 
 struct Accepted {

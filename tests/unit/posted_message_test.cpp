@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/callback_script.h"
+#include "bridge/page_delivery.h"
 #include "transport_fixture.h"
 
 namespace quillmar::testing {
@@ -132,7 +133,8 @@ TEST_F(PostedMessageTest, AnswersComeBackAsCallbackScriptsOrThroughACallbackChan
     std::string cmd;
     bool blocked;
     std::function<void(Responder&)> answer;
-    std::string expected;  // the one script run, or its start when it ends in "..."
+    std::string expected;  // the one script run; @ID@ stands for the data id of a parked body
+    std::string document;  // the Shell-Document header, if any
   };
   const std::vector<Case> cases = {
       {"failure", "greet", false, [](Responder& r) { r.fail("no"); },
@@ -153,21 +155,39 @@ TEST_F(PostedMessageTest, AnswersComeBackAsCallbackScriptsOrThroughACallbackChan
       {"large object, channel allowed", "greet", false,
        [&](Responder& r) { r.resolve(CallOutcome::ok_json(big_object)); },
        "window.__SHELL_INTERNALS__.invoke('plugin:__SHELL_CHANNEL__|fetch', null, { headers: { "
-       "'Shell-Channel-Id': '0' } }).then((response) => "
+       "'Shell-Channel-Id': '@ID@' } }).then((response) => "
        "window.__SHELL_INTERNALS__.runCallback(11, response)).catch(console.error)"},
       {"large object, channel not allowed", "greet", true,
        [&](Responder& r) { r.resolve(CallOutcome::ok_json(big_object)); },
        "window.__SHELL_INTERNALS__.runCallback(11, " + big_object + ")"},
       {"large object answering a fetch", std::string(kChannelFetchCommand), false, nullptr,
        "window.__SHELL_INTERNALS__.runCallback(11, " + big_object + ")"},
+      {"failure, for the calling document", "greet", false, [](Responder& r) { r.fail("no"); },
+       for_document("d0c", "window.__SHELL_INTERNALS__.runCallback(22, \"no\")"), "d0c"},
+      {"bytes, for the calling document", "greet", true,
+       [](Responder& r) { r.ok_bytes(Bytes(std::string("\x01", 1))); },
+       for_document("d0c", "window.__SHELL_INTERNALS__.runCallback(11, [1])"), "d0c"},
+      {"a document header that is not an id is no document", "greet", false,
+       [](Responder& r) { r.fail("no"); }, "window.__SHELL_INTERNALS__.runCallback(22, \"no\")",
+       "d0c'); alert(1); ('"},
   };
+  std::string parked;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     command = [&](InvokeRequest&, Responder& r) { c.answer(r); };
     json m = message(c.cmd);
     m["options"] = {{"customProtocolIpcBlocked", c.blocked}};
-    if (c.cmd == kChannelFetchCommand) m["options"]["headers"] = {{"Shell-Channel-Id", "0"}};
-    EXPECT_THAT(post_message(m.dump()), ElementsAre(c.expected));
+    if (!c.document.empty()) m["options"]["headers"]["Shell-Document"] = c.document;
+    if (c.cmd == kChannelFetchCommand) m["options"]["headers"]["Shell-Channel-Id"] = parked;
+    auto ran = post_message(m.dump());
+    ASSERT_EQ(ran.size(), 1u);
+    std::string expected = c.expected;
+    if (auto at = expected.find("@ID@"); at != std::string::npos) {
+      const size_t id_at = ran[0].find("Shell-Channel-Id': '") + 20;
+      parked = ran[0].substr(id_at, ran[0].find('\'', id_at) - id_at);
+      expected.replace(at, 4, parked);
+    }
+    EXPECT_EQ(ran[0], expected);
   }
   EXPECT_EQ(transport.channel_data->size(), 0u);
 }

@@ -1,0 +1,81 @@
+// Argument binding of every command: the launcher's own groups, plugins and application
+// commands, as registered at start-up, on the in-memory platform, called by a local page (which
+// the access rules let call the most). Every call must be answered exactly once, whatever its
+// arguments, and nothing may crash or hang.
+//
+// Input: the command name, a newline, then the body: JSON text, or bytes when it does not
+// parse as JSON (as a call with a byte payload).
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/application.h"
+#include "app/builder.h"
+#include "app/builtin_groups.h"
+#include "app/context.h"
+#include "app/dispatch.h"
+#include "app/window_entry.h"
+#include "platform/sim/sim_platform.h"
+#include "support/json_reader.h"
+
+using namespace quillmar;
+
+namespace {
+
+struct Launcher {
+  platform::sim::SimPlatform sim;
+  std::unique_ptr<Application> app;
+
+  Launcher() {
+    sim.data_dir.clear();  // no profile folder on disk
+    auto context = build_context();
+    if (!context) std::abort();
+    Builder builder;
+    builder.invoke_key = "Hk7=x.Q2]rT9@z5&aB#1";
+    builder.add_plugin(make_opener_plugin());
+    builder.command_handler = make_app_command_handler();
+    app = std::make_unique<Application>(sim, std::move(*context), std::move(builder));
+    for (auto& group : make_builtin_groups()) {
+      if (!app->register_group(std::move(group))) std::abort();
+    }
+    if (!app->setup()) std::abort();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Never destroyed: worker threads may still hold it when the process ends.
+  static Launcher* launcher = new Launcher;
+  auto window = launcher->app->window("main");
+  if (!window) {  // a call closed it: start again
+    launcher = new Launcher;
+    window = launcher->app->window("main");
+  }
+
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t newline = input.find('\n');
+  InvokeRequest call;
+  call.cmd = std::string(input.substr(0, newline));
+  const std::string_view body =
+      newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
+  if (auto json = read_json(body)) {
+    call.body = std::move(*json);
+  } else {
+    call.body = Bytes(std::string(body));
+  }
+  call.url = parse_url("shell://localhost/").value();
+
+  const uint64_t dropped_before = Responder::dropped_count();
+  auto answers = std::make_shared<std::atomic<int>>(0);
+  dispatch(*launcher->app, window, std::move(call),
+           Responder([answers](CallOutcome) { answers->fetch_add(1); }));
+  if (!launcher->sim.sim_loop().run_until([&] { return answers->load() > 0; }, 10000)) {
+    std::abort();  // never answered
+  }
+  launcher->sim.sim_loop().run_pending();
+  if (answers->load() != 1 || Responder::dropped_count() != dropped_before) std::abort();
+  return 0;
+}
