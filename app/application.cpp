@@ -103,6 +103,12 @@ std::vector<std::string> Application::window_labels() const {
   return labels;
 }
 
+std::vector<std::shared_ptr<WindowEntry>> Application::windows() const {
+  std::vector<std::shared_ptr<WindowEntry>> entries;
+  for (const auto& [label, entry] : windows_) entries.push_back(entry);
+  return entries;
+}
+
 void Application::on_window_destroyed(const std::string& label) {
   auto it = windows_.find(label);
   if (it == windows_.end()) return;

@@ -72,6 +72,8 @@ class Application {
   void show_windows();
   std::shared_ptr<WindowEntry> window(std::string_view label) const;
   std::vector<std::string> window_labels() const;
+  // Every registered window, in no defined order.
+  std::vector<std::shared_ptr<WindowEntry>> windows() const;
 
   // What a web view's start-up scripts are made of: the bridge's scripts filled for `config`,
   // the page scripts of the registered groups in registration order, the public API.

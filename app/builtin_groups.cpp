@@ -1,10 +1,13 @@
 #include "app/builtin_groups.h"
 
+#include "operations/app.h"
 #include "operations/event.h"
 #include "operations/image.h"
 #include "operations/menu.h"
 #include "operations/opener.h"
+#include "operations/path.h"
 #include "operations/resources.h"
+#include "operations/webview.h"
 #include "operations/window.h"
 
 namespace quillmar {
@@ -29,11 +32,11 @@ std::unique_ptr<CommandGroup> make_opener_plugin() {
 
 std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {
   std::vector<std::unique_ptr<CommandGroup>> groups;
-  groups.push_back(std::make_unique<EmptyGroup>("path"));
+  groups.push_back(make_path_group());
   groups.push_back(make_event_group());
   groups.push_back(make_window_group());
-  groups.push_back(std::make_unique<EmptyGroup>("webview"));
-  groups.push_back(std::make_unique<EmptyGroup>("app"));
+  groups.push_back(make_webview_group());
+  groups.push_back(make_app_group());
   groups.push_back(make_resources_group());
   groups.push_back(make_image_group());
   groups.push_back(make_menu_group());

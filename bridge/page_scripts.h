@@ -24,6 +24,7 @@ extern const std::string_view link_click;
 extern const std::string_view listeners;
 extern const std::string_view metadata;
 extern const std::string_view opener_api;
+extern const std::string_view path_constants;
 extern const std::string_view pattern;
 }  // namespace page_script
 

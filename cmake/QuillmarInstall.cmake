@@ -13,3 +13,5 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/icons/128x128@2x.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128@2/apps
         RENAME com.quillmar.launcher.png)
+
+include(QuillmarPackage)

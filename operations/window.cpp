@@ -1,8 +1,6 @@
-// Each operation binds its arguments and picks its target window on the main thread, where
-// dispatch delivers it, then runs as a task on the worker pool. The task reaches the window
-// only through the main thread's event queue: changing operations queue their change and
-// answer null at once; read-only ones queue a query and wait for its answer. A task holds the
-// window weakly: it may be gone by the time the request runs.
+// Each operation runs as a task on the worker pool (operations/window_task.h): changing
+// operations queue their change on the main thread and answer null at once; read-only ones
+// queue a query and wait for its answer.
 #include "operations/window.h"
 
 #include <functional>
@@ -14,10 +12,8 @@
 #include "app/application.h"
 #include "app/binding.h"
 #include "bridge/page_scripts.h"
-#include "operations/main_thread.h"
 #include "operations/window_geometry.h"
-#include "operations/window_records.h"
-#include "operations/worker_task.h"
+#include "operations/window_task.h"
 
 namespace quillmar {
 namespace {
@@ -29,36 +25,6 @@ using platform::Window;
 
 constexpr std::string_view kWindowNotFound = "window not found";
 
-Error runtime_error(const Error& error) {
-  return make_error("runtime error: " + error.message);
-}
-
-// One call on its way through the worker pool.
-struct Task {
-  Application* app = nullptr;
-  std::weak_ptr<WindowEntry> target;
-  std::shared_ptr<Responder> responder;
-  platform::EventLoop& loop() const { return app->platform().loop(); }
-};
-
-using Work = std::function<void(const Task&)>;
-
-// The target window while it is still registered, on the main thread. A destroyed window
-// whose entry has not been released yet counts as gone.
-std::shared_ptr<WindowEntry> live_window(Application& app,
-                                         const std::weak_ptr<WindowEntry>& target) {
-  auto entry = target.lock();
-  if (!entry || !entry->native || app.window(entry->label) != entry) return nullptr;
-  return entry;
-}
-
-template <class T>
-void answer(Responder& responder, const Result<T>& value) {
-  if (!value) return responder.fail(value.message());
-  responder.resolve(CallOutcome::ok_json(
-      to_record(*value).dump(-1, ' ', false, OrderedJson::error_handler_t::replace)));
-}
-
 void answer_queued(Responder& responder, const Result<void>& queued) {
   if (!queued) return responder.fail(queued.message());
   responder.ok(nullptr);
@@ -69,19 +35,17 @@ void answer_queued(Responder& responder, const Result<void>& queued) {
 // Answers what `read` finds on the target window, on the main thread.
 template <class T>
 void read_window(const Task& task, std::function<Result<T>(const Window&, Platform&)> read) {
-  auto value = ask_main_thread<T>(task.loop(), [app = task.app, target = task.target, read] {
+  read_on_main<T>(task, [app = task.app, target = task.target, read] {
     auto entry = live_window(*app, target);
     if (!entry) return Result<T>(make_error(std::string(kWindowNotFound)));
     return read(*entry->native, app->platform());
   });
-  answer(*task.responder, value);
 }
 
 // Answers what `read` finds on the desktop, on the main thread.
 template <class T>
 void read_desktop(const Task& task, std::function<Result<T>(Application&)> read) {
-  auto value = ask_main_thread<T>(task.loop(), [app = task.app, read] { return read(*app); });
-  answer(*task.responder, value);
+  read_on_main<T>(task, [app = task.app, read] { return read(*app); });
 }
 
 // Queues `change` of the target window and answers null once it is queued. A window gone by
@@ -274,21 +238,9 @@ class WindowGroup final : public CommandGroup {
     Work work = operation.bind(args);
     if (!args.ok()) return args.fail(call);
 
-    // Absent, null or empty: the calling window. Dispatch runs here on the main thread, which
-    // owns the window registry.
-    std::weak_ptr<WindowEntry> target = call.window;
-    if (label && !label->empty()) {
-      auto entry = call.app->window(*label);
-      if (!entry) {
-        call.responder.fail(kWindowNotFound);
-        return true;
-      }
-      target = entry;
-    }
-
-    Task task{call.app, std::move(target), std::make_shared<Responder>(std::move(call.responder))};
-    run_on_worker(call.app->workers(), task.responder,
-                  [task, work = std::move(work)] { work(task); });
+    spawn_for_label(
+        call, label, [](const Application& app, std::string_view name) { return app.window(name); },
+        kWindowNotFound, std::move(work));
     return true;
   }
 };

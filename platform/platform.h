@@ -100,6 +100,28 @@ struct WebViewHandlers {
   std::function<void(WindowEvent)> on_window_event;
 };
 
+// Folders the system names for the user and for the program, whatever it calls them.
+enum class KnownFolder {
+  Home,
+  Audio,
+  Documents,
+  Downloads,
+  Pictures,
+  Public,
+  Videos,
+  Desktop,
+  Templates,
+  Cache,      // what may be thrown away
+  Config,     // settings
+  Data,       // data that follows the user (roaming on Windows)
+  LocalData,  // data that stays on this machine
+  Temp,
+  Runtime,      // sockets and other files that live only while the user is logged in
+  Executables,  // programs the user installs for themselves
+  Fonts,        // fonts the user installs for themselves
+  Resources,    // the files the program was delivered with
+};
+
 struct WindowSpec {
   std::string label;
   std::string title;
@@ -188,6 +210,10 @@ class Window {
   // The web view inside the window; absent once a page closed it.
   virtual bool has_webview() const = 0;
   virtual std::string webview_url() const = 0;
+  // The web view's top-left corner relative to the client area's, and its size, in physical
+  // pixels: whatever the window shows above or beside the web view (a menu bar) shows in the
+  // position. Fails when there is no web view.
+  virtual Result<Rect> webview_bounds() const = 0;
   // Runs a script in the page; fails when there is no web view.
   virtual Result<void> evaluate_script(std::string script) = 0;
   // Calls `then` on the main thread once the page has run every script handed to it so far
@@ -230,6 +256,11 @@ class Platform {
 
   // Fills `out` from the operating system's cryptographic source.
   virtual Result<void> random_bytes(std::span<uint8_t> out) = 0;
+  // The folder the system names, asked afresh on every call so that a folder the user moves or
+  // a setting the user changes is followed; fails when the system has none.
+  virtual Result<std::string> known_folder(KnownFolder folder) const = 0;
+  // The program's current directory; fails with the system's description of the problem.
+  virtual Result<std::string> current_dir() const = 0;
   // The user's data and cache folders (XDG on Linux); empty when unknown.
   virtual std::string data_home() const = 0;
   virtual std::string cache_home() const = 0;

@@ -750,6 +750,119 @@ declare global {
     }
   }
 
+  // ---- app -------------------------------------------------------------------
+
+  namespace ShellApp {
+    /** The kinds of installer the launcher may have been delivered in. */
+    enum BundleType {
+      Nsis = 'nsis',
+      Msi = 'msi',
+      Deb = 'deb',
+      Rpm = 'rpm',
+      AppImage = 'appimage',
+      App = 'app',
+    }
+
+    interface Namespace {
+      readonly BundleType: typeof BundleType;
+      getName(): Promise<string>;
+      getVersion(): Promise<string>;
+      getIdentifier(): Promise<string>;
+      /** The version of the page bridge. */
+      getShellVersion(): Promise<string>;
+      /** How the launcher was installed; null for a program no installer delivered. */
+      getBundleType(): Promise<BundleType | null>;
+      supportsMultipleWindows(): Promise<boolean>;
+      // The launcher refuses the calls below: no capability grants them.
+      show(): Promise<void>;
+      hide(): Promise<void>;
+      setTheme(theme?: ShellWindow.Theme | null): Promise<void>;
+      setDockVisibility(visible: boolean): Promise<void>;
+      fetchDataStoreIdentifiers(): Promise<number[][]>;
+      removeDataStore(uuid: number[]): Promise<void>;
+      defaultWindowIcon(): Promise<ShellCore.Resource | null>;
+      onBackButtonPress(handler: (payload: unknown) => void): Promise<ShellCore.PluginListener>;
+    }
+  }
+
+  // ---- path ------------------------------------------------------------------
+
+  namespace ShellPath {
+    /** The codes by which the launcher names the standard folders. */
+    enum BaseDirectory {
+      Audio = 1,
+      Cache = 2,
+      Config = 3,
+      Data = 4,
+      LocalData = 5,
+      Document = 6,
+      Download = 7,
+      Picture = 8,
+      Public = 9,
+      Video = 10,
+      Resource = 11,
+      Temp = 12,
+      AppConfig = 13,
+      AppData = 14,
+      AppLocalData = 15,
+      AppCache = 16,
+      AppLog = 17,
+      Desktop = 18,
+      Executable = 19,
+      Font = 20,
+      Home = 21,
+      Runtime = 22,
+      Template = 23,
+    }
+
+    /** Each answers the folder, or rejects with "unknown path" where the system has none. */
+    type DirectoryFunction = () => Promise<string>;
+
+    interface Namespace {
+      readonly BaseDirectory: typeof BaseDirectory;
+      appCacheDir: DirectoryFunction;
+      appConfigDir: DirectoryFunction;
+      appDataDir: DirectoryFunction;
+      appLocalDataDir: DirectoryFunction;
+      appLogDir: DirectoryFunction;
+      audioDir: DirectoryFunction;
+      cacheDir: DirectoryFunction;
+      configDir: DirectoryFunction;
+      dataDir: DirectoryFunction;
+      desktopDir: DirectoryFunction;
+      documentDir: DirectoryFunction;
+      downloadDir: DirectoryFunction;
+      executableDir: DirectoryFunction;
+      fontDir: DirectoryFunction;
+      homeDir: DirectoryFunction;
+      localDataDir: DirectoryFunction;
+      pictureDir: DirectoryFunction;
+      publicDir: DirectoryFunction;
+      resourceDir: DirectoryFunction;
+      runtimeDir: DirectoryFunction;
+      templateDir: DirectoryFunction;
+      tempDir: DirectoryFunction;
+      videoDir: DirectoryFunction;
+      /** A file the launcher was delivered with; the path cannot leave the resource folder. */
+      resolveResource(resourcePath: string): Promise<string>;
+      /** An absolute path: the current directory with each path added in turn. */
+      resolve(...paths: string[]): Promise<string>;
+      normalize(path: string): Promise<string>;
+      join(...paths: string[]): Promise<string>;
+      /** Rejects with "path does not have a parent" for a root or the empty path. */
+      dirname(path: string): Promise<string>;
+      /** The extension without its dot; rejects with "path does not have an extension". */
+      extname(path: string): Promise<string>;
+      /** The last component less `ext`; rejects with "path does not have a basename". */
+      basename(path: string, ext?: string): Promise<string>;
+      isAbsolute(path: string): Promise<boolean>;
+      /** The separator of path components on this system: "/" on Linux. */
+      sep(): string;
+      /** The delimiter of path lists on this system: ":" on Linux. */
+      delimiter(): string;
+    }
+  }
+
   // ---- opener ----------------------------------------------------------------
 
   namespace ShellOpener {
@@ -780,6 +893,8 @@ declare global {
     readonly image: ShellImage.Namespace;
     readonly menu: ShellMenu.Namespace;
     readonly tray: ShellTray.Namespace;
+    readonly app: ShellApp.Namespace;
+    readonly path: ShellPath.Namespace;
     /** Added by the second public API script, after the rest of the object. */
     readonly opener: ShellOpener.Namespace;
   }

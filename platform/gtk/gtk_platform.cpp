@@ -4,6 +4,7 @@
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/scheme_bridge.h"
 #include "platform/os_random.h"
+#include "platform/posix_system.h"
 
 namespace quillmar::platform::gtk {
 namespace {
@@ -268,16 +269,27 @@ Result<void> GtkPlatform::random_bytes(std::span<uint8_t> out) {
   return os_random_bytes(out);
 }
 
+Result<std::string> GtkPlatform::known_folder(KnownFolder folder) const {
+  // Read afresh each time: GLib's own lookups are made once per process.
+  return xdg_folder(folder, posix_system());
+}
+
+Result<std::string> GtkPlatform::current_dir() const {
+  return posix_current_dir();
+}
+
 DesktopTheme& GtkPlatform::desktop_theme() {
   if (!theme_) theme_ = std::make_unique<DesktopTheme>();
   return *theme_;
 }
 
 std::string GtkPlatform::data_home() const {
-  return g_get_user_data_dir();
+  auto folder = known_folder(KnownFolder::Data);
+  return folder ? *folder : std::string();
 }
 std::string GtkPlatform::cache_home() const {
-  return g_get_user_cache_dir();
+  auto folder = known_folder(KnownFolder::Cache);
+  return folder ? *folder : std::string();
 }
 
 std::vector<std::string> GtkPlatform::preferred_languages() const {

@@ -36,6 +36,8 @@ class GtkPlatform final : public Platform {
   Result<std::optional<MonitorInfo>> primary_monitor() const override;
   Result<CursorPosition> cursor_position() const override;
   Result<void> random_bytes(std::span<uint8_t> out) override;
+  Result<std::string> known_folder(KnownFolder folder) const override;
+  Result<std::string> current_dir() const override;
   std::string data_home() const override;
   std::string cache_home() const override;
   std::vector<std::string> preferred_languages() const override;

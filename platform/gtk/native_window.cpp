@@ -617,6 +617,21 @@ void NativeWindow::destroy() {
   if (window_) gtk_widget_destroy(window_);
 }
 
+Result<Rect> NativeWindow::webview_bounds() const {
+  if (!webview_ || !window_) return make_error("the web view is gone");
+  // Measured from the toplevel's own origin, which is the client area's (inner_position): what
+  // the window holds above the web view, a menu bar, shows in the offset.
+  auto* view = GTK_WIDGET(webview_);
+  int x = 0, y = 0;
+  if (!gtk_widget_translate_coordinates(view, window_, 0, 0, &x, &y)) {
+    return make_error("the web view is not shown in its window");
+  }
+  const int s = scale();
+  return Rect{{to_physical(x, s), to_physical(y, s)},
+              {to_physical_size(gtk_widget_get_allocated_width(view), s),
+               to_physical_size(gtk_widget_get_allocated_height(view), s)}};
+}
+
 void NativeWindow::present() {
   if (!window_) return;
   // A request from another process carries no user timestamp; the X server's time tells the

@@ -58,6 +58,7 @@ class NativeWindow final : public Window {
   void present() override;
 
   bool has_webview() const override { return webview_ != nullptr; }
+  Result<Rect> webview_bounds() const override;
   std::string webview_url() const override;
   Result<void> evaluate_script(std::string script) override;
   void after_page_scripts(std::function<void(bool)> then) override;

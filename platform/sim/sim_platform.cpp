@@ -420,6 +420,13 @@ Result<void> SimWindow::evaluate_script(std::string script) {
   return {};
 }
 
+Result<Rect> SimWindow::webview_bounds() const {
+  if (!has_webview_) return make_error("the web view is gone");
+  const PhysicalSize inner = inner_size();
+  const uint32_t top = std::min(menus_.menu_bar_height(), inner.height);
+  return Rect{{0, static_cast<int32_t>(top)}, {inner.width, inner.height - top}};
+}
+
 void SimWindow::after_page_scripts(std::function<void(bool)> then) {
   then(has_webview_ && page_answers);
 }
@@ -631,6 +638,16 @@ Result<std::unique_ptr<Window>> SimPlatform::create_window(const WindowSpec& win
   if (window_creation_exception) throw std::runtime_error(*window_creation_exception);
   return std::unique_ptr<Window>(
       std::make_unique<SimWindow>(*this, window, webview, std::move(handlers)));
+}
+
+Result<std::string> SimPlatform::known_folder(KnownFolder folder) const {
+  auto found = known_folders.find(folder);
+  if (found == known_folders.end()) return make_error("the system names no such folder");
+  return found->second;
+}
+
+Result<std::string> SimPlatform::current_dir() const {
+  return current_directory;
 }
 
 Result<bool> SimPlatform::become_primary_instance(const std::string& app_id,

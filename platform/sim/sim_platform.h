@@ -150,6 +150,7 @@ class SimWindow final : public Window {
   void present() override;
 
   bool has_webview() const override { return has_webview_; }
+  Result<Rect> webview_bounds() const override;
   std::string webview_url() const override { return url_; }
   Result<void> evaluate_script(std::string script) override;
   void load_url(const std::string& url) override;
@@ -291,6 +292,8 @@ class SimPlatform final : public Platform {
   std::string data_home() const override { return data_dir; }
   std::string cache_home() const override { return cache_dir; }
   std::vector<std::string> preferred_languages() const override { return languages; }
+  Result<std::string> known_folder(KnownFolder folder) const override;
+  Result<std::string> current_dir() const override;
   Result<bool> become_primary_instance(const std::string& app_id,
                                        std::function<void()> on_activate) override;
   Result<bool> lock_profile(const std::string& dir) override;
@@ -315,6 +318,10 @@ class SimPlatform final : public Platform {
   std::string data_dir = "/sim/data";
   std::string cache_dir = "/sim/cache";
   std::vector<std::string> languages{"en-US"};
+  // The folders the system names; a folder missing here is one the system has none for.
+  std::map<KnownFolder, std::string> known_folders;
+  // The current directory, or the system's description of why it cannot be read.
+  Result<std::string> current_directory = std::string("/sim/cwd");
   size_t request_body_limit = kMaxRequestBodyBytes;  // for streamed request bodies
   // Another launcher already runs in this session: becoming the instance fails, and that one is
   // asked to show itself (counted here).

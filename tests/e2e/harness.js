@@ -191,7 +191,7 @@ async function launch(host, scenario, localScenario = 'none', command = [launche
     if (!kept) await removeProfile(data);
     return code;
   });
-  const launched = { proc, ended, exited, data, stderr: () => stderr };
+  const launched = { proc, ended, exited, data, command, stderr: () => stderr };
   running.add(launched);
   exited.then(() => running.delete(launched));
   launched.close = async () => {

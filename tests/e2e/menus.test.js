@@ -41,9 +41,8 @@ test('a menu bar and a context menu deliver the chosen item on its channel', asy
   assert.equal(bar.before, client.height);
   const barHeight = client.height - bar.after;
   assert.ok(barHeight >= 16 && barHeight <= 64, `menu bar height ${barHeight}`);
-  if (!bar.webviewPosition.refused) {
-    assert.deepEqual(bar.webviewPosition, { x: 0, y: barHeight });
-  }
+  // The web view's place, relative to the client area, shows the bar above it.
+  assert.deepEqual(bar.webviewPosition, { x: 0, y: barHeight });
 
   // "Start" is the bar's first item: a click on it, then its shortcut.
   click(client.x + 20, client.y + barHeight / 2);

@@ -17,7 +17,7 @@ test('__SHELL__ holds frozen namespaces and stays writable itself', () => {
   const page = createPage()
   const api = page.window.__SHELL__
   assert.equal(api, page.window.__SHELL_IIFE__)
-  const names = ['core', 'dpi', 'event', 'window', 'webview', 'webviewWindow', 'mocks']
+  const names = ['core', 'app', 'dpi', 'event', 'path', 'window', 'webview', 'webviewWindow', 'mocks']
   for (const name of [...names, 'image', 'menu', 'tray', 'opener']) {
     assert.ok(name in api, name)
   }

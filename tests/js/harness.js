@@ -31,6 +31,7 @@ const placeholders = {
   'event_internals.js': [],
   'event_listen.js': ['event', 'event_id', 'target', 'handler_id'],
   'event_delivery.js': ['event', 'payload', 'ids'],
+  'path_constants.js': ['sep', 'delimiter'],
   'ipc_global.js': []
 }
 
@@ -278,6 +279,14 @@ function bytesOf(data) {
   throw new Error(`not bytes: ${data}`)
 }
 
+// The command and JSON body of every request the page has sent.
+function sentCalls(page) {
+  return page.requests.map((request) => [
+    decodeURIComponent(request.url.slice('ipc://localhost/'.length)),
+    JSON.parse(request.body)
+  ])
+}
+
 // Resolves once `predicate` holds, polling between macrotasks.
 async function waitFor(predicate, what = 'condition') {
   for (let attempt = 0; attempt < 500; attempt += 1) {
@@ -306,5 +315,6 @@ module.exports = {
   fakeCore,
   errorNameOf,
   bytesOf,
+  sentCalls,
   waitFor
 }

@@ -15,8 +15,8 @@
 #include "app/dispatch.h"
 #include "operations/window.h"
 #include "operations/window_geometry.h"
+#include "operations_fixture.h"
 #include "platform/sim/sim_platform.h"
-#include "tests/unit/worker_answer.h"
 
 namespace quillmar {
 namespace {
@@ -26,76 +26,12 @@ using platform::MonitorInfo;
 using platform::PhysicalPosition;
 using platform::PhysicalSize;
 using platform::Rect;
+using testing::kGamePage;
 
-constexpr std::string_view kLocalPage = "shell://localhost/";
-constexpr std::string_view kGamePage = "https://play.quillmar.com/QUILLMAR.html?mp=1";
-
-using Answer = testing::WorkerAnswer;
-
-class WindowOpsTest : public ::testing::Test {
+class WindowOpsTest : public testing::OperationsFixture {
  protected:
-  WindowOpsTest() : app_(sim_, context(), Builder{}) {}
-
-  static ApplicationContext context() {
-    ApplicationContext context;
-    auto authority = build_authority("play.quillmar.com", linux_traits(), std::nullopt);
-    EXPECT_TRUE(authority.ok());
-    if (authority) context.authority = *authority;
-    return context;
-  }
-
-  void SetUp() override {
-    dropped_before_ = Responder::dropped_count();
-    sim_.data_dir.clear();  // no profile folder on disk
-    ASSERT_TRUE(app_.register_group(make_window_group()).ok());
-    WindowConfig config;
-    config.label = "main";
-    config.title = "Quillmar";
-    config.width = 1280;
-    config.height = 720;
-    config.url = std::string(kGamePage);
-    ASSERT_TRUE(app_.create_window(config).ok());
-    main_ = sim_.window("main");
-    ASSERT_NE(main_, nullptr);
-  }
-
-  void TearDown() override {
-    // Workers may wait for the main thread: end its loop, then join them.
-    end_loop();
-    app_.workers().join();
-    EXPECT_EQ(Responder::dropped_count(), dropped_before_) << "a call was never answered";
-  }
-
-  void end_loop() {
-    sim_.loop().quit(0);
-    sim_.loop().run();
-  }
-
-  // Sends one call from the page at `page` in window `main`; does not wait.
-  std::shared_ptr<Answer> send(std::string_view command, json body = json::object(),
-                               std::string_view page = kLocalPage) {
-    auto answer = std::make_shared<Answer>();
-    InvokeRequest request;
-    request.cmd = "plugin:window|" + std::string(command);
-    auto url = parse_url(page);
-    EXPECT_TRUE(url.ok());
-    if (url) request.url = *url;
-    request.body = std::move(body);
-    dispatch(app_, app_.window("main"), std::move(request),
-             Responder([answer](CallOutcome outcome) { answer->set(std::move(outcome)); }));
-    return answer;
-  }
-
-  // Sends a call, runs the main thread until it is answered, then runs what it queued.
-  std::shared_ptr<Answer> call(std::string_view command, json body = json::object(),
-                               std::string_view page = kLocalPage) {
-    auto answer = send(command, std::move(body), page);
-    EXPECT_TRUE(sim_.sim_loop().run_until([&] { return answer->count() > 0; }))
-        << command << " got no answer";
-    sim_.sim_loop().run_pending();
-    EXPECT_EQ(answer->count(), 1);
-    return answer;
-  }
+  WindowOpsTest() : OperationsFixture("plugin:window|") {}
+  void register_groups() override { ASSERT_TRUE(app_.register_group(make_window_group()).ok()); }
 
   void expect_null(std::string_view command, json body = json::object()) {
     auto answer = call(command, std::move(body));
@@ -110,11 +46,6 @@ class WindowOpsTest : public ::testing::Test {
     sim_.monitor_list.push_back(
         MonitorInfo{"SIM-2", Rect{{1920, 0}, {1920, 1080}}, Rect{{1920, 40}, {1920, 1040}}, 1.0});
   }
-
-  platform::sim::SimPlatform sim_;
-  Application app_;
-  platform::sim::SimWindow* main_ = nullptr;
-  uint64_t dropped_before_ = 0;
 };
 
 // ---- target window and not-handled commands ----

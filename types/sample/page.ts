@@ -113,3 +113,17 @@ async function openerSample(downloaded: string): Promise<void> {
 }
 
 void openerSample('/tmp/save.qm');
+
+async function appAndPathSample(): Promise<void> {
+  const { app, path } = window.__SHELL__;
+  const title = `${await app.getName()} ${await app.getVersion()}`;
+  const installed = (await app.getBundleType()) === app.BundleType.Deb;
+  const saves = await path.join(await path.appDataDir(), 'saves', `slot-1${'.json'}`);
+  const folder: string = await path.dirname(saves);
+  const name: string = await path.basename(saves, '.json');
+  const music = await path.audioDir().catch(() => null);
+  console.log(title, installed, folder, name, music, path.sep(), path.delimiter());
+  console.log(path.BaseDirectory.AppData, await path.resolveResource('levels/1.json'));
+}
+
+void appAndPathSample();
