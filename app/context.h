@@ -40,8 +40,9 @@ struct ApplicationContext {
 #define QUILLMAR_CONFIG_CONSTEXPR
 #endif
 
-// The main window's address for the configured game host.
-QUILLMAR_CONFIG_CONSTEXPR std::string game_url(std::string_view game_host) {
+// The main window's address for the configured game host (inline: the header is included by
+// many files, and the compilers without constexpr strings see a plain function).
+inline QUILLMAR_CONFIG_CONSTEXPR std::string game_url(std::string_view game_host) {
   return "https://" + std::string(game_host) + "/QUILLMAR.html?mp=1";
 }
 
