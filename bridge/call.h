@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/http.h"
+#include "support/json_reader.h"
 #include "support/url.h"
 
 namespace quillmar {
@@ -45,7 +46,9 @@ struct CallOutcome {
   }
   static CallOutcome ok_bytes(Bytes b) { return {Kind::Bytes, {}, std::move(b)}; }
   static CallOutcome failure(const nlohmann::json& value) {
-    return {Kind::Failure, value.dump(), {}};
+    // Texts from the page (a command name, an argument) may hold invalid UTF-8: replaced, never
+    // thrown from the answer.
+    return {Kind::Failure, write_json(value), {}};
   }
   static CallOutcome failure_text(std::string_view message) {
     return failure(nlohmann::json(message));
@@ -68,7 +71,7 @@ class Responder {
   ~Responder();
 
   void resolve(CallOutcome outcome);
-  void ok(const nlohmann::json& value) { resolve(CallOutcome::ok_json(value.dump())); }
+  void ok(const nlohmann::json& value) { resolve(CallOutcome::ok_json(write_json(value))); }
   void ok_bytes(Bytes bytes) { resolve(CallOutcome::ok_bytes(std::move(bytes))); }
   void fail(std::string_view message) { resolve(CallOutcome::failure_text(message)); }
   bool pending() const { return static_cast<bool>(deliver_); }

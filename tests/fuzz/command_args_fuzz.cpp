@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/application.h"
 #include "app/builder.h"
@@ -47,11 +48,14 @@ struct Launcher {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Never destroyed: worker threads may still hold it when the process ends.
-  static Launcher* launcher = new Launcher;
+  // Never destroyed, and kept reachable (a launcher whose window a call closed is replaced, not
+  // freed): worker threads may still hold them when the process ends.
+  static auto* launchers = new std::vector<std::unique_ptr<Launcher>>();
+  if (launchers->empty()) launchers->push_back(std::make_unique<Launcher>());
+  Launcher* launcher = launchers->back().get();
   auto window = launcher->app->window("main");
   if (!window) {  // a call closed it: start again
-    launcher = new Launcher;
+    launcher = launchers->emplace_back(std::make_unique<Launcher>()).get();
     window = launcher->app->window("main");
   }
 
