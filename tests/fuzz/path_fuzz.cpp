@@ -2,7 +2,9 @@
 // whatever a page sends: normalize is idempotent, a joined path is its own join, a resource path
 // stays below its folder, and answers grow by at most the separator the operation may add.
 // Windows names cannot hold ":", so there a ":" after the drive letter (a name like "C:.."
-// left first by ".." taking away what came before) may read as a drive the second time.
+// left first by ".." taking away what came before) may read as a drive the second time, and a
+// share prefix whose share name is empty (`\\server\`, `\\?\UNC\server\`) takes its share name
+// from the next element, so joining the result again adds the share's root separator.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,7 +34,15 @@ void check(const Flavour& flavour, std::string_view input) {
   if (normal.size() > first.size() + 1) __builtin_trap();
   if (names_are_names && p::normalize(flavour, normal) != normal) __builtin_trap();
   const std::string joined = p::join(flavour, elements);
-  if (names_are_names && p::join(flavour, {{joined}}) != joined) __builtin_trap();
+  bool share_prefix = false;
+  for (const auto& element : elements) {
+    share_prefix =
+        share_prefix || (flavour.separator() == '\\' && element.size() >= 2 &&
+                         flavour.is_separator(element[0]) && flavour.is_separator(element[1]));
+  }
+  if (names_are_names && !share_prefix && p::join(flavour, {{joined}}) != joined) {
+    __builtin_trap();
+  }
   (void)p::resolve(flavour, flavour.separator() == '/' ? "/cwd" : "C:\\cwd", elements);
   if (auto parent = p::dirname(flavour, first); parent && parent->size() > first.size()) {
     __builtin_trap();
