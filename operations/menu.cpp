@@ -272,7 +272,7 @@ bool popup(Invocation& call) {
     }
     // Kept until the next context menu, so that its items answer even if the page closes it.
     window->popup_menu = *node;
-    window->native->menus().popup((*node)->menu_spec(), position);
+    window->native->menus().popup((*node)->menu_look(), position);
     responder.ok(nullptr);
   });
   return true;

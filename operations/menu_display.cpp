@@ -78,7 +78,7 @@ std::shared_ptr<MenuNode> menu_bar_of(const Application& app, const WindowEntry&
 void show_menu_bar(const Application& app, WindowEntry& window) {
   if (!window.native) return;
   auto bar = menu_bar_of(app, window);
-  window.native->menus().set_menu_bar(bar ? std::optional(bar->menu_spec()) : std::nullopt);
+  window.native->menus().set_menu_bar(bar ? std::optional(bar->menu_look()) : std::nullopt);
 }
 
 void menu_items_changed(Application& app, const MenuNode& changed) {
@@ -89,7 +89,7 @@ void menu_items_changed(Application& app, const MenuNode& changed) {
 }
 
 void menu_item_state_changed(Application& app, const MenuNode& item) {
-  const platform::MenuItemSpec state = item.spec(false);
+  const platform::MenuItemLook state = item.look(false);
   for_each_window(app, [&](WindowEntry& window) { window.native->menus().update_item(state); });
 }
 

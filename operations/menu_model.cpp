@@ -83,26 +83,26 @@ std::shared_ptr<MenuNode> find_serial(const std::shared_ptr<MenuNode>& root, uin
   return nullptr;
 }
 
-platform::MenuItemSpec MenuNode::spec(bool with_items) const {
-  platform::MenuItemSpec spec;
-  spec.serial = serial;
-  spec.role = role_of(*this);
-  spec.text = text;
-  spec.enabled = enabled;
-  spec.checked = checked;
-  spec.accelerator = accelerator;
-  spec.icon = icon;
-  if (!with_items) return spec;
-  spec.items.reserve(items.size());
-  for (const auto& item : items) spec.items.push_back(item->spec());
-  return spec;
+platform::MenuItemLook MenuNode::look(bool with_items) const {
+  platform::MenuItemLook look;
+  look.serial = serial;
+  look.role = role_of(*this);
+  look.text = text;
+  look.enabled = enabled;
+  look.checked = checked;
+  look.accelerator = accelerator;
+  look.icon = icon;
+  if (!with_items) return look;
+  look.items.reserve(items.size());
+  for (const auto& item : items) look.items.push_back(item->look());
+  return look;
 }
 
-platform::MenuSpec MenuNode::menu_spec() const {
-  platform::MenuSpec spec;
-  spec.items.reserve(items.size());
-  for (const auto& item : items) spec.items.push_back(item->spec());
-  return spec;
+platform::MenuLook MenuNode::menu_look() const {
+  platform::MenuLook look;
+  look.items.reserve(items.size());
+  for (const auto& item : items) look.items.push_back(item->look());
+  return look;
 }
 
 std::string next_menu_id() {

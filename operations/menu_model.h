@@ -1,5 +1,5 @@
 // Menus and menu items as the core keeps them: plain objects on the main thread, shared by the
-// resource tables and by the menus that hold them. Backends see only descriptions (spec()).
+// resource tables and by the menus that hold them. Backends see only descriptions (look()).
 #pragma once
 
 #include <cstdint>
@@ -71,9 +71,9 @@ class MenuNode final : public Resource {
   std::shared_ptr<MenuNode> find_id(std::string_view id) const;
 
   // How a backend shows this item, with its items or (for a state update) without.
-  platform::MenuItemSpec spec(bool with_items = true) const;
+  platform::MenuItemLook look(bool with_items = true) const;
   // How a backend shows this Menu or Submenu as a menu bar or context menu.
-  platform::MenuSpec menu_spec() const;
+  platform::MenuLook menu_look() const;
 };
 
 // The object with `serial` that is `root` or sits below it.

@@ -49,7 +49,7 @@ std::string underscore_mnemonics(std::string_view text);
 
 // One item as shown. `serial` names the core's object: activations report it, and updates find
 // every place that shows it.
-struct MenuItemSpec {
+struct MenuItemLook {
   uint64_t serial = 0;
   MenuItemRole role = MenuItemRole::Normal;
   // The label; "&" marks the mnemonic character and "&&" is a literal ampersand.
@@ -58,12 +58,12 @@ struct MenuItemSpec {
   bool checked = false;
   std::optional<Accelerator> accelerator;
   std::shared_ptr<const MenuIcon> icon;  // shared: the pixels are not copied per rebuild
-  std::vector<MenuItemSpec> items;       // of a submenu
+  std::vector<MenuItemLook> items;       // of a submenu
 };
 
 // A menu bar or a context menu.
-struct MenuSpec {
-  std::vector<MenuItemSpec> items;
+struct MenuLook {
+  std::vector<MenuItemLook> items;
 };
 
 enum class EditingCommand { Copy, Cut, Paste, SelectAll, Undo, Redo };
@@ -91,13 +91,13 @@ class WindowMenus {
   // Shows `menu` as the window's menu bar, above the web view, replacing the one it had;
   // absent removes the bar. Accelerators of the bar's items become keyboard shortcuts of the
   // window.
-  virtual void set_menu_bar(const std::optional<MenuSpec>& menu) = 0;
+  virtual void set_menu_bar(const std::optional<MenuLook>& menu) = 0;
   // Gives every place that shows the item `item.serial` (menu bar, open context menu) the state
   // of `item`: text, enabled, checked, accelerator and icon. Its `items` are not looked at.
-  virtual void update_item(const MenuItemSpec& item) = 0;
+  virtual void update_item(const MenuItemLook& item) = 0;
   // Opens `menu` as a context menu over the window, with its top-left corner at `at` (physical
   // pixels from the web view's top-left corner), or at the mouse cursor.
-  virtual void popup(const MenuSpec& menu, std::optional<PhysicalPosition> at) = 0;
+  virtual void popup(const MenuLook& menu, std::optional<PhysicalPosition> at) = 0;
   // Height of the menu bar in physical pixels; 0 without one.
   virtual uint32_t menu_bar_height() const = 0;
 

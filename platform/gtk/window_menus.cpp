@@ -165,23 +165,23 @@ void GtkWindowMenus::window_gone() {
 
 // ---- building ----
 
-GtkWidget* GtkWindowMenus::build_menu(const std::vector<MenuItemSpec>& items, ShownItems& shown,
+GtkWidget* GtkWindowMenus::build_menu(const std::vector<MenuItemLook>& items, ShownItems& shown,
                                       bool shortcuts, GtkWidget* shell) {
   if (GTK_IS_MENU(shell)) gtk_menu_set_accel_group(GTK_MENU(shell), accel_group_);
-  for (const auto& spec : items) {
-    gtk_menu_shell_append(GTK_MENU_SHELL(shell), build_item(spec, shown, shortcuts));
+  for (const auto& look : items) {
+    gtk_menu_shell_append(GTK_MENU_SHELL(shell), build_item(look, shown, shortcuts));
   }
   return shell;
 }
 
-GtkWidget* GtkWindowMenus::build_item(const MenuItemSpec& spec, ShownItems& shown, bool shortcuts) {
-  if (spec.role == MenuItemRole::Separator) {
+GtkWidget* GtkWindowMenus::build_item(const MenuItemLook& look, ShownItems& shown, bool shortcuts) {
+  if (look.role == MenuItemRole::Separator) {
     GtkWidget* separator = gtk_separator_menu_item_new();
     gtk_widget_show(separator);
     return separator;
   }
   GtkWidget* item =
-      spec.role == MenuItemRole::Check ? gtk_check_menu_item_new() : gtk_menu_item_new();
+      look.role == MenuItemRole::Check ? gtk_check_menu_item_new() : gtk_menu_item_new();
   // A label with room for an icon before it: GTK 3 has no menu item with both any more.
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   GtkWidget* label = gtk_accel_label_new("");
@@ -192,11 +192,11 @@ GtkWidget* GtkWindowMenus::build_item(const MenuItemSpec& spec, ShownItems& show
   gtk_container_add(GTK_CONTAINER(item), row);
   gtk_widget_show_all(item);
 
-  auto* serial = new uint64_t(spec.serial);
+  auto* serial = new uint64_t(look.serial);
   g_object_set_data_full(G_OBJECT(item), kSerialKey, serial,
                          [](gpointer p) { delete static_cast<uint64_t*>(p); });
-  if (spec.role == MenuItemRole::Submenu) {
-    GtkWidget* submenu = build_menu(spec.items, shown, shortcuts, gtk_menu_new());
+  if (look.role == MenuItemRole::Submenu) {
+    GtkWidget* submenu = build_menu(look.items, shown, shortcuts, gtk_menu_new());
     gtk_widget_show(submenu);
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
   } else {
@@ -207,24 +207,24 @@ GtkWidget* GtkWindowMenus::build_item(const MenuItemSpec& spec, ShownItems& show
   widgets.item = item;
   widgets.label = label;
   widgets.icon_slot = row;
-  widgets.shortcuts = shortcuts && spec.role != MenuItemRole::Submenu;
-  auto placed = shown.emplace(spec.serial, widgets);
-  apply(placed->second, spec);
+  widgets.shortcuts = shortcuts && look.role != MenuItemRole::Submenu;
+  auto placed = shown.emplace(look.serial, widgets);
+  apply(placed->second, look);
   return item;
 }
 
-void GtkWindowMenus::apply(Shown& shown, const MenuItemSpec& spec) {
-  gtk_label_set_text_with_mnemonic(GTK_LABEL(shown.label), underscore_mnemonics(spec.text).c_str());
-  gtk_widget_set_sensitive(shown.item, spec.enabled);
+void GtkWindowMenus::apply(Shown& shown, const MenuItemLook& look) {
+  gtk_label_set_text_with_mnemonic(GTK_LABEL(shown.label), underscore_mnemonics(look.text).c_str());
+  gtk_widget_set_sensitive(shown.item, look.enabled);
   if (GTK_IS_CHECK_MENU_ITEM(shown.item)) {
     // Setting the state activates the item: that is not the user's choice.
     g_signal_handlers_block_by_func(shown.item, reinterpret_cast<gpointer>(on_activate), this);
-    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(shown.item), spec.checked);
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(shown.item), look.checked);
     g_signal_handlers_unblock_by_func(shown.item, reinterpret_cast<gpointer>(on_activate), this);
   }
-  set_shortcut(shown, spec.accelerator);
+  set_shortcut(shown, look.accelerator);
   if (shown.icon) gtk_widget_destroy(shown.icon);
-  shown.icon = spec.icon ? image_of(*spec.icon) : nullptr;
+  shown.icon = look.icon ? image_of(*look.icon) : nullptr;
   if (shown.icon) {
     gtk_box_pack_start(GTK_BOX(shown.icon_slot), shown.icon, FALSE, FALSE, 0);
     gtk_widget_show(shown.icon);
@@ -262,7 +262,7 @@ void GtkWindowMenus::on_popup_destroyed(GtkWidget*, gpointer self) {
 
 // ---- what the core asks ----
 
-void GtkWindowMenus::set_menu_bar(const std::optional<MenuSpec>& menu) {
+void GtkWindowMenus::set_menu_bar(const std::optional<MenuLook>& menu) {
   if (!bar_) return;
   GList* children = gtk_container_get_children(GTK_CONTAINER(bar_));
   for (GList* child = children; child; child = child->next) {
@@ -278,14 +278,14 @@ void GtkWindowMenus::set_menu_bar(const std::optional<MenuSpec>& menu) {
   gtk_widget_show(bar_);
 }
 
-void GtkWindowMenus::update_item(const MenuItemSpec& item) {
+void GtkWindowMenus::update_item(const MenuItemLook& item) {
   for (ShownItems* shown : {&bar_items_, &popup_items_}) {
     auto [first, last] = shown->equal_range(item.serial);
     for (auto it = first; it != last; ++it) apply(it->second, item);
   }
 }
 
-void GtkWindowMenus::popup(const MenuSpec& menu, std::optional<PhysicalPosition> at) {
+void GtkWindowMenus::popup(const MenuLook& menu, std::optional<PhysicalPosition> at) {
   if (!window_) return;
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
   if (!surface) return;  // not shown yet

@@ -30,9 +30,9 @@ class GtkWindowMenus final : public WindowMenus {
   // The window is being destroyed, and every widget with it.
   void window_gone();
 
-  void set_menu_bar(const std::optional<MenuSpec>& menu) override;
-  void update_item(const MenuItemSpec& item) override;
-  void popup(const MenuSpec& menu, std::optional<PhysicalPosition> at) override;
+  void set_menu_bar(const std::optional<MenuLook>& menu) override;
+  void update_item(const MenuItemLook& item) override;
+  void popup(const MenuLook& menu, std::optional<PhysicalPosition> at) override;
   uint32_t menu_bar_height() const override;
   void run_editing_command(EditingCommand command) override;
   void minimize() override;
@@ -51,10 +51,10 @@ class GtkWindowMenus final : public WindowMenus {
   };
   using ShownItems = std::multimap<uint64_t, Shown>;
 
-  GtkWidget* build_menu(const std::vector<MenuItemSpec>& items, ShownItems& shown, bool shortcuts,
+  GtkWidget* build_menu(const std::vector<MenuItemLook>& items, ShownItems& shown, bool shortcuts,
                         GtkWidget* shell);
-  GtkWidget* build_item(const MenuItemSpec& spec, ShownItems& shown, bool shortcuts);
-  void apply(Shown& shown, const MenuItemSpec& spec);
+  GtkWidget* build_item(const MenuItemLook& look, ShownItems& shown, bool shortcuts);
+  void apply(Shown& shown, const MenuItemLook& look);
   void set_shortcut(Shown& shown, const std::optional<Accelerator>& accelerator);
   static void on_activate(GtkMenuItem* item, gpointer self);
   static void on_popup_destroyed(GtkWidget* menu, gpointer self);

@@ -530,7 +530,7 @@ void SimWindow::user_clicks_close() {
 namespace {
 
 template <class Fn>
-void for_each_item(std::vector<MenuItemSpec>& items, Fn&& fn) {
+void for_each_item(std::vector<MenuItemLook>& items, Fn&& fn) {
   for (auto& item : items) {
     fn(item);
     for_each_item(item.items, fn);
@@ -539,7 +539,7 @@ void for_each_item(std::vector<MenuItemSpec>& items, Fn&& fn) {
 
 // The first reachable item (enabled, in enabled submenus) for which `match` holds.
 template <class Match>
-const MenuItemSpec* reachable(const std::vector<MenuItemSpec>& items, Match&& match) {
+const MenuItemLook* reachable(const std::vector<MenuItemLook>& items, Match&& match) {
   for (const auto& item : items) {
     if (!item.enabled) continue;
     if (match(item)) return &item;
@@ -548,7 +548,7 @@ const MenuItemSpec* reachable(const std::vector<MenuItemSpec>& items, Match&& ma
   return nullptr;
 }
 
-const MenuItemSpec* labelled(const std::vector<MenuItemSpec>& items, std::string_view text) {
+const MenuItemLook* labelled(const std::vector<MenuItemLook>& items, std::string_view text) {
   for (const auto& item : items) {
     if (item.text == text) return &item;
     if (auto* found = labelled(item.items, text)) return found;
@@ -558,8 +558,8 @@ const MenuItemSpec* labelled(const std::vector<MenuItemSpec>& items, std::string
 
 }  // namespace
 
-void SimWindowMenus::update_item(const MenuItemSpec& state) {
-  auto apply = [&](MenuItemSpec& item) {
+void SimWindowMenus::update_item(const MenuItemLook& state) {
+  auto apply = [&](MenuItemLook& item) {
     if (item.serial != state.serial) return;
     auto items = std::move(item.items);
     item = state;
@@ -573,7 +573,7 @@ void SimWindowMenus::minimize() {
   window_.minimized = true;
 }
 
-const MenuItemSpec* SimWindowMenus::find(std::string_view text) const {
+const MenuItemLook* SimWindowMenus::find(std::string_view text) const {
   if (bar) {
     if (auto* found = labelled(bar->items, text)) return found;
   }
@@ -582,11 +582,11 @@ const MenuItemSpec* SimWindowMenus::find(std::string_view text) const {
 }
 
 bool SimWindowMenus::click(std::string_view text) {
-  auto match = [&](const MenuItemSpec& item) {
+  auto match = [&](const MenuItemLook& item) {
     return item.text == text && item.role != MenuItemRole::Submenu &&
            item.role != MenuItemRole::Separator;
   };
-  const MenuItemSpec* item = bar ? reachable(bar->items, match) : nullptr;
+  const MenuItemLook* item = bar ? reachable(bar->items, match) : nullptr;
   if (!item && !popups.empty()) item = reachable(popups.back().menu.items, match);
   if (!item || !handlers_.on_menu_item) return false;
   handlers_.on_menu_item(item->serial);
@@ -595,7 +595,7 @@ bool SimWindowMenus::click(std::string_view text) {
 
 bool SimWindowMenus::press(const Accelerator& accelerator) {
   if (!bar || !handlers_.on_menu_item) return false;
-  const MenuItemSpec* item = reachable(bar->items, [&](const MenuItemSpec& candidate) {
+  const MenuItemLook* item = reachable(bar->items, [&](const MenuItemLook& candidate) {
     return candidate.accelerator == accelerator;
   });
   if (!item) return false;

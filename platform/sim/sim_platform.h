@@ -78,9 +78,9 @@ class SimWindowMenus final : public WindowMenus {
   SimWindowMenus(SimWindow& window, const WebViewHandlers& handlers)
       : window_(window), handlers_(handlers) {}
 
-  void set_menu_bar(const std::optional<MenuSpec>& menu) override { bar = menu; }
-  void update_item(const MenuItemSpec& item) override;
-  void popup(const MenuSpec& menu, std::optional<PhysicalPosition> at) override {
+  void set_menu_bar(const std::optional<MenuLook>& menu) override { bar = menu; }
+  void update_item(const MenuItemLook& item) override;
+  void popup(const MenuLook& menu, std::optional<PhysicalPosition> at) override {
     popups.push_back({menu, at});
   }
   uint32_t menu_bar_height() const override { return bar ? kBarHeight : 0; }
@@ -90,17 +90,17 @@ class SimWindowMenus final : public WindowMenus {
 
   // What is shown and what happened.
   struct Popup {
-    MenuSpec menu;
+    MenuLook menu;
     std::optional<PhysicalPosition> at;
   };
-  std::optional<MenuSpec> bar;
+  std::optional<MenuLook> bar;
   std::vector<Popup> popups;
   std::vector<EditingCommand> editing_commands;
   std::vector<AboutDialog> about_dialogs;
 
   // The first item labelled `text` (depth first) in the menu bar, then in the last context
   // menu; null when none shows it.
-  const MenuItemSpec* find(std::string_view text) const;
+  const MenuItemLook* find(std::string_view text) const;
   // The user clicks the item labelled `text`; false when no enabled item of that label can be
   // reached (a disabled submenu hides its items).
   bool click(std::string_view text);

@@ -13,8 +13,8 @@ namespace {
 using json = nlohmann::json;
 using platform::Accelerator;
 using platform::EditingCommand;
+using platform::MenuItemLook;
 using platform::MenuItemRole;
-using platform::MenuItemSpec;
 
 class MenuTest : public NativeObjectsTest {
  protected:
@@ -47,7 +47,7 @@ class MenuTest : public NativeObjectsTest {
     return messages;
   }
 
-  static std::vector<std::string> labels(const std::vector<MenuItemSpec>& items) {
+  static std::vector<std::string> labels(const std::vector<MenuItemLook>& items) {
     std::vector<std::string> out;
     for (const auto& item : items) out.push_back(item.text);
     return out;
@@ -343,7 +343,7 @@ TEST_F(MenuTest, StateChangesReachEveryWindowThatShowsTheItem) {
   ok("plugin:menu|set_checked", {{"rid", rid_of(item)}, {"checked", true}});
   ok("plugin:menu|set_accelerator", with({{"accelerator", "Shift + Alt + K"}}));
   for (const char* label : {"main", "second"}) {
-    const MenuItemSpec& shown = menus(label).bar->items.at(0);
+    const MenuItemLook& shown = menus(label).bar->items.at(0);
     EXPECT_EQ(shown.text, "Sound") << label;
     EXPECT_FALSE(shown.enabled) << label;
     EXPECT_TRUE(shown.checked) << label;

@@ -327,7 +327,7 @@ TEST_F(WebviewGroupTest, PositionAndSizeAreInsideTheClientArea) {
   EXPECT_EQ(call("webview_position")->text(), R"({"x":0,"y":0})");
   EXPECT_EQ(call("webview_size")->text(), R"({"width":1280,"height":720})");
   // A menu bar above the web view moves it down and takes its height.
-  main_->sim_menus().set_menu_bar(platform::MenuSpec{});
+  main_->sim_menus().set_menu_bar(platform::MenuLook{});
   EXPECT_EQ(call("webview_position")->text(), R"({"x":0,"y":24})");
   EXPECT_EQ(call("webview_size")->text(), R"({"width":1280,"height":696})");
 }
