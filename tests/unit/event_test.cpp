@@ -16,6 +16,7 @@
 #include "operations/event.h"
 #include "operations/window.h"
 #include "platform/sim/sim_platform.h"
+#include "worker_answer.h"
 
 namespace quillmar {
 namespace {
@@ -709,12 +710,11 @@ TEST_F(EventTest, TheCloseOperationAsksAsTheUserDoes) {
   request.cmd = "plugin:window|close";
   request.url = parse_url(kLocalPage).value();
   request.body = json::object();
-  auto answer = std::make_shared<Answer>();
-  dispatch(app_, app_.window("main"), std::move(request), Responder([answer](CallOutcome o) {
-             ++answer->count;
-             answer->outcome = std::move(o);
-           }));
-  ASSERT_TRUE(sim_.sim_loop().run_until([&] { return answer->count > 0; }));
+  // The close operation answers from a worker thread.
+  auto answer = std::make_shared<testing::WorkerAnswer>();
+  dispatch(app_, app_.window("main"), std::move(request),
+           Responder([answer](CallOutcome o) { answer->set(std::move(o)); }));
+  ASSERT_TRUE(sim_.sim_loop().run_until([&] { return answer->count() > 0; }));
   run();
   EXPECT_EQ(answer->text(), "null");
   EXPECT_NE(window("main"), nullptr) << "held off by the page";
