@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/application.h"
 #include "app/builder.h"
@@ -48,16 +47,22 @@ struct Launcher {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Never destroyed, and kept reachable (a launcher whose window a call closed is replaced, not
-  // freed): worker threads may still hold them when the process ends.
-  static auto* launchers = new std::vector<std::unique_ptr<Launcher>>();
-  if (launchers->empty()) launchers->push_back(std::make_unique<Launcher>());
-  Launcher* launcher = launchers->back().get();
-  auto window = launcher->app->window("main");
-  if (!window) {  // a call closed it: start again
-    launcher = launchers->emplace_back(std::make_unique<Launcher>()).get();
-    window = launcher->app->window("main");
+  // One launcher at a time, never destroyed at exit (worker threads may still hold it then).
+  // It is replaced when a call closed its window, and every few thousand inputs so that what
+  // calls create and never close (images, menus) does not pile up over a long campaign. The
+  // old one ends its loop first, as the launcher does at exit, so that its workers can finish.
+  static auto* current = new std::unique_ptr<Launcher>();
+  static unsigned inputs = 0;
+  if (!*current || !(*current)->app->window("main") || ++inputs % 4096 == 0) {
+    if (*current) {
+      (*current)->sim.loop().quit(0);
+      (*current)->sim.loop().run();
+    }
+    current->reset();
+    *current = std::make_unique<Launcher>();
   }
+  Launcher* launcher = current->get();
+  auto window = launcher->app->window("main");
 
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t newline = input.find('\n');
