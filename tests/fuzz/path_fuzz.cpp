@@ -5,6 +5,7 @@
 // left first by ".." taking away what came before) may read as a drive the second time, and a
 // share prefix whose share name is empty (`\\server\`, `\\?\UNC\server\`) takes its share name
 // from the next element, so joining the result again adds the share's root separator.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,12 +35,10 @@ void check(const Flavour& flavour, std::string_view input) {
   if (normal.size() > first.size() + 1) __builtin_trap();
   if (names_are_names && p::normalize(flavour, normal) != normal) __builtin_trap();
   const std::string joined = p::join(flavour, elements);
-  bool share_prefix = false;
-  for (const auto& element : elements) {
-    share_prefix =
-        share_prefix || (flavour.separator() == '\\' && element.size() >= 2 &&
-                         flavour.is_separator(element[0]) && flavour.is_separator(element[1]));
-  }
+  const bool share_prefix =
+      flavour.separator() == '\\' && std::ranges::any_of(elements, [&](const std::string& e) {
+        return e.size() >= 2 && flavour.is_separator(e[0]) && flavour.is_separator(e[1]);
+      });
   if (names_are_names && !share_prefix && p::join(flavour, {{joined}}) != joined) {
     __builtin_trap();
   }
