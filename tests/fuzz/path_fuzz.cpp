@@ -5,7 +5,6 @@
 // left first by ".." taking away what came before) may read as a drive the second time, and a
 // share prefix whose share name is empty (`\\server\`, `\\?\UNC\server\`) takes its share name
 // from the next element, so joining the result again adds the share's root separator.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,10 +34,10 @@ void check(const Flavour& flavour, std::string_view input) {
   if (normal.size() > first.size() + 1) __builtin_trap();
   if (names_are_names && p::normalize(flavour, normal) != normal) __builtin_trap();
   const std::string joined = p::join(flavour, elements);
-  const bool share_prefix =
-      flavour.separator() == '\\' && std::ranges::any_of(elements, [&](const std::string& e) {
-        return e.size() >= 2 && flavour.is_separator(e[0]) && flavour.is_separator(e[1]);
-      });
+  // Elements are concatenated before they are read, so the prefix may come from several of
+  // them (`\` then `\?\UNC\server\`).
+  const bool share_prefix = flavour.separator() == '\\' && joined.size() >= 2 &&
+                            flavour.is_separator(joined[0]) && flavour.is_separator(joined[1]);
   if (names_are_names && !share_prefix && p::join(flavour, {{joined}}) != joined) {
     __builtin_trap();
   }
