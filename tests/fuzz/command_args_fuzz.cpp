@@ -44,24 +44,36 @@ struct Launcher {
   }
 };
 
+// One launcher at a time. It is replaced when a call closed its window, and every few thousand
+// inputs so that what calls create and never close (images, menus) does not pile up over a long
+// campaign.
+std::unique_ptr<Launcher>& current() {
+  static std::unique_ptr<Launcher> launcher;
+  return launcher;
+}
+
+// Ends the launcher's loop first, as the launcher does at exit, so that its workers finish and
+// the pool is joined before it goes.
+void end_current() {
+  if (!current()) return;
+  current()->sim.loop().quit(0);
+  current()->sim.loop().run();
+  current().reset();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One launcher at a time, never destroyed at exit (worker threads may still hold it then).
-  // It is replaced when a call closed its window, and every few thousand inputs so that what
-  // calls create and never close (images, menus) does not pile up over a long campaign. The
-  // old one ends its loop first, as the launcher does at exit, so that its workers can finish.
-  static auto* current = new std::unique_ptr<Launcher>();
   static unsigned inputs = 0;
-  if (!*current || !(*current)->app->window("main") || ++inputs % 4096 == 0) {
-    if (*current) {
-      (*current)->sim.loop().quit(0);
-      (*current)->sim.loop().run();
-    }
-    current->reset();
-    *current = std::make_unique<Launcher>();
+  if (!current() || !current()->app->window("main") || ++inputs % 4096 == 0) {
+    end_current();
+    current() = std::make_unique<Launcher>();
+    // The leak check at exit runs after this: worker threads still running then hold task
+    // storage the check cannot see, which it reports as leaked.
+    static const bool ends_at_exit = std::atexit(end_current) == 0;
+    (void)ends_at_exit;
   }
-  Launcher* launcher = current->get();
+  Launcher* launcher = current().get();
   auto window = launcher->app->window("main");
 
   const std::string_view input(reinterpret_cast<const char*>(data), size);
