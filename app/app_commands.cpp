@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "app/bench_commands.h"
-#include "app/binding.h"
 #include "app/builtin_groups.h"
+#include "commands/binding.h"
 
 namespace quillmar {
 namespace {

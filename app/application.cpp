@@ -2,15 +2,15 @@
 
 #include "app/assets.h"
 #include "app/build_settings.h"
-#include "app/dispatch.h"
 #include "app/error_page.h"
 #include "app/page_recovery.h"
-#include "app/platform_traits.h"
 #include "bridge/builtin_events.h"
-#include "bridge/channel_data_queue.h"
 #include "bridge/channel_fetch.h"
 #include "bridge/ipc_scheme.h"
 #include "bridge/posted_message.h"
+#include "commands/channel_data_queue.h"
+#include "commands/dispatch.h"
+#include "commands/platform_traits.h"
 
 namespace quillmar {
 
@@ -18,8 +18,7 @@ Application::Application(platform::Platform& platform, ApplicationContext contex
     : platform_(platform),
       context_(std::move(context)),
       authority_(context_.authority),
-      groups_(std::move(builder.plugins)),
-      command_handler_(std::move(builder.command_handler)) {
+      plugins_(std::move(builder.plugins), std::move(builder.command_handler)) {
   if (!authority_) {
     // Without tables nothing is granted: every group command is refused.
     authority_ = std::make_shared<const Authority>(
@@ -33,7 +32,7 @@ Application::Application(platform::Platform& platform, ApplicationContext contex
                                Responder responder) {
     dispatch(*this, window, std::move(request), std::move(responder));
   };
-  groups_.push_back(make_channel_fetch_group(transport_.channel_data));
+  (void)plugins_.add(make_channel_fetch_group(transport_.channel_data));
   invoke_script_ = render_invoke_script(transport_.invoke_key);
   // Windows showing the error page try again as soon as the network is back.
   platform_.watch_network([this] {
@@ -55,31 +54,6 @@ Result<void> Application::setup() {
     if (auto created = create_window(config); !created) return created;
   }
   return {};
-}
-
-Result<void> Application::register_group(std::unique_ptr<CommandGroup> group) {
-  std::lock_guard lock(plugins_mutex_);
-  for (const auto& existing : groups_) {
-    if (existing->name() == group->name()) {
-      return make_error("a command group named `" + std::string(group->name()) +
-                        "` already exists");
-    }
-  }
-  groups_.push_back(std::move(group));
-  return {};
-}
-
-Application::Delivery Application::deliver_group_command(std::string_view group, Invocation& call) {
-  std::lock_guard lock(plugins_mutex_);
-  for (const auto& candidate : groups_) {
-    if (candidate->name() != group) continue;
-    return candidate->handle(call) ? Delivery::Handled : Delivery::CommandNotFound;
-  }
-  return Delivery::GroupNotFound;
-}
-
-bool Application::deliver_app_command(Invocation& call) {
-  return command_handler_ && command_handler_->handle(call);
 }
 
 std::string Application::profile_dir() const {
@@ -131,9 +105,7 @@ PageScriptInputs Application::page_script_inputs(const WindowConfig& config) con
   inputs.protocol_scheme = config.use_https_scheme ? "https" : "http";
   inputs.freeze_prototype = context_.config.freeze_prototype;
   inputs.pattern = context_.pattern;
-  for (const auto& group : groups_) {
-    if (auto script = group->page_script()) inputs.group_scripts.push_back(std::move(*script));
-  }
+  inputs.group_scripts = plugins_.page_scripts();
   inputs.api_scripts = context_.global_api_scripts;
   return inputs;
 }

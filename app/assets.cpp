@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/platform_traits.h"
+#include "commands/platform_traits.h"
 #include "support/brotli.h"
 #include "support/media_type.h"
 #include "support/url.h"

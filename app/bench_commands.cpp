@@ -13,9 +13,9 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/binding.h"
 #include "bridge/channel.h"
 #include "bridge/event_scripts.h"
+#include "commands/binding.h"
 #include "support/json_reader.h"
 
 namespace quillmar {
@@ -90,9 +90,12 @@ bool bench_events(Invocation& call) {
     call.responder.fail("count is larger than 1,000,000");
     return true;
   }
+  // The benchmark commands belong to the program itself, whose host is its Application.
+  auto* app = dynamic_cast<Application*>(call.host);
+  if (!app) return false;
   if (call.command == "bench_emit") {
     for (uint32_t i = 0; i < count; ++i) {
-      call.app->events().emit(event, payload, EventDelivery::everyone());
+      app->events().emit(event, payload, EventDelivery::everyone());
     }
   } else {
     auto page = call.window.lock();
@@ -100,7 +103,7 @@ bool bench_events(Invocation& call) {
       call.responder.fail("the web view is gone");
       return true;
     }
-    const auto ids = call.app->events().ids(call.webview_label, event);
+    const auto ids = app->events().ids(call.webview_label, event);
     const std::string script = delivery_script(event, write_json(payload), ids);
     for (uint32_t i = 0; i < count; ++i) (void)page->native->evaluate_script(script);
   }

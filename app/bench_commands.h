@@ -2,7 +2,7 @@
 // version that knows none.
 #pragma once
 
-#include "app/command.h"
+#include "commands/command.h"
 
 namespace quillmar {
 

@@ -30,10 +30,10 @@ std::unique_ptr<CommandGroup> make_opener_plugin() {
   return make_opener_group();
 }
 
-std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups() {
+std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups(EventBus& events) {
   std::vector<std::unique_ptr<CommandGroup>> groups;
   groups.push_back(make_path_group());
-  groups.push_back(make_event_group());
+  groups.push_back(make_event_group(events));
   groups.push_back(make_window_group());
   groups.push_back(make_webview_group());
   groups.push_back(make_app_group());

@@ -5,9 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/command.h"
+#include "commands/command.h"
 
 namespace quillmar {
+
+class EventBus;
 
 // The link-opening plugin, registered under the name `opener`.
 std::unique_ptr<CommandGroup> make_opener_plugin();
@@ -15,6 +17,6 @@ std::unique_ptr<CommandGroup> make_opener_plugin();
 std::unique_ptr<CommandGroup> make_app_command_handler();
 
 // The built-in groups, registered after the plugins, in this order.
-std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups();
+std::vector<std::unique_ptr<CommandGroup>> make_builtin_groups(EventBus& events);
 
 }  // namespace quillmar

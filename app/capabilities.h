@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/access.h"
-#include "app/platform_traits.h"
+#include "commands/access.h"
+#include "commands/platform_traits.h"
 
 namespace quillmar {
 

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/compiled_context.h"
 
 #include <pthread.h>
 
@@ -94,7 +95,7 @@ int run_steps(platform::Platform& platform, const StartupSeams& seams) {
   }
 
   Application app(platform, std::move(*context), std::move(builder));
-  for (auto& group : make_builtin_groups()) {
+  for (auto& group : make_builtin_groups(app.events())) {
     if (auto registered = app.register_group(std::move(group)); !registered) {
       report_fatal("Failed to setup app: " + registered.message());
       return kFatalExitStatus;

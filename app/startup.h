@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "app/context.h"
+#include "app/compiled_context.h"
 #include "app/fatal.h"
 #include "platform/platform.h"
 

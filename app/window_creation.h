@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/config.h"
-#include "app/context.h"
+#include "commands/config.h"
+#include "commands/context.h"
 #include "platform/platform.h"
 
 namespace quillmar {

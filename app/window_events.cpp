@@ -4,8 +4,8 @@
 
 #include "app/application.h"
 #include "bridge/builtin_events.h"
-#include "bridge/channel_data_queue.h"
 #include "bridge/page_delivery.h"
+#include "commands/channel_data_queue.h"
 
 namespace quillmar {
 

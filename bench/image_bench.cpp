@@ -79,7 +79,8 @@ struct Core {
 
   Core() : app(sim, context(), builder()) {
     sim.data_dir.clear();
-    for (auto& group : make_builtin_groups()) (void)app.register_group(std::move(group));
+    for (auto& group : make_builtin_groups(app.events()))
+      (void)app.register_group(std::move(group));
     WindowConfig config;
     config.label = "main";
     config.url = "shell://localhost/";

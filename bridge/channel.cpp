@@ -2,11 +2,11 @@
 
 #include <charconv>
 
-#include "app/application.h"
-#include "app/command.h"
 #include "bridge/page_delivery.h"
 #include "bridge/script_text.h"
 #include "bridge/wire_text.h"
+#include "commands/command.h"
+#include "commands/command_host.h"
 #include "support/json_reader.h"
 
 namespace quillmar {
@@ -145,7 +145,7 @@ Result<Channel> Channel::bind(ChannelTarget target, const nlohmann::json& value)
 }
 
 ChannelTarget ChannelTarget::of(const Invocation& call) {
-  return of(call.app->transport(), call);
+  return of(call.host->transport(), call);
 }
 
 uint32_t Channel::id() const {

@@ -21,8 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/channel_data_queue.h"
-#include "bridge/transport.h"
+#include "commands/channel_data_queue.h"
+#include "commands/transport.h"
 #include "platform/platform.h"
 
 namespace quillmar {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/command.h"
-#include "bridge/channel_data_queue.h"
+#include "commands/channel_data_queue.h"
+#include "commands/command.h"
 
 namespace quillmar {
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/binding.h"
+#include "commands/binding.h"
 #include "support/code_points.h"
 
 namespace quillmar {

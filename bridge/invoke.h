@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "bridge/call.h"
-#include "bridge/transport.h"
+#include "commands/call.h"
+#include "commands/transport.h"
 
 namespace quillmar {
 

@@ -1,8 +1,8 @@
 #include "bridge/ipc_scheme.h"
 
-#include "app/window_entry.h"
 #include "bridge/invoke.h"
 #include "bridge/wire_text.h"
+#include "commands/window_entry.h"
 #include "support/json_reader.h"
 #include "support/media_type.h"
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "bridge/call.h"
-#include "bridge/transport.h"
+#include "commands/call.h"
+#include "commands/transport.h"
 #include "platform/http.h"
 
 namespace quillmar {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/window_entry.h"
+#include "commands/window_entry.h"
 
 namespace quillmar {
 

@@ -1,10 +1,10 @@
 #include "bridge/posted_message.h"
 
-#include "app/window_entry.h"
 #include "bridge/callback_script.h"
 #include "bridge/channel.h"
 #include "bridge/invoke.h"
 #include "bridge/page_delivery.h"
+#include "commands/window_entry.h"
 #include "support/json_reader.h"
 
 namespace quillmar {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/transport.h"
+#include "commands/transport.h"
 #include "platform/http.h"
 
 namespace quillmar {

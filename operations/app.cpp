@@ -2,7 +2,7 @@
 // installation marker; none takes arguments.
 #include "operations/app.h"
 
-#include "app/application.h"
+#include "commands/command_host.h"
 #include "operations/bundle_type.h"
 
 namespace quillmar {
@@ -18,7 +18,7 @@ class AppGroup final : public CommandGroup {
   // `register_listener` and `remove_listener` are not recognised: the application raises none
   // of the events pages could listen for here.
   bool handle(Invocation& call) override {
-    const ApplicationContext& context = call.app->context();
+    const ApplicationContext& context = call.host->context();
     const std::string_view command = call.command;
     if (command == "name") {
       call.responder.ok(context.package_info.name);

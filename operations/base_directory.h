@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/binding.h"
+#include "commands/binding.h"
 #include "platform/platform.h"
 
 namespace quillmar {

@@ -5,12 +5,12 @@
 
 #include <utility>
 
-#include "app/application.h"
-#include "app/binding.h"
 #include "bridge/event_bus.h"
 #include "bridge/event_scripts.h"
 #include "bridge/page_delivery.h"
 #include "bridge/page_scripts.h"
+#include "commands/binding.h"
+#include "commands/command_host.h"
 #include "operations/main_thread.h"
 
 namespace quillmar {
@@ -32,15 +32,15 @@ class PendingListen {
   Responder responder_;
 };
 
-void listen(Invocation& call, std::string event, EventScope scope, uint32_t handler) {
-  EventBus& bus = call.app->events();
+void listen(EventBus& bus, Invocation& call, std::string event, EventScope scope,
+            uint32_t handler) {
   const uint32_t id = bus.next_id();
   auto pending = std::make_shared<PendingListen>(std::move(call.responder));
   std::string script = listen_script(event, id, scope, handler);
   // The listener belongs to the calling document: the listen script and every event for it
   // run in that document only.
   std::string document = calling_document(call.headers);
-  run_in_page(call.app->platform().loop(), call.window, document, std::move(script),
+  run_in_page(call.host->platform().loop(), call.window, document, std::move(script),
               [&bus, pending, page = call.window, webview = call.webview_label, document,
                event = std::move(event), id, scope = std::move(scope)](Result<void> ran) mutable {
                 if (!ran) return pending->responder().fail(ran.message());
@@ -51,6 +51,7 @@ void listen(Invocation& call, std::string event, EventScope scope, uint32_t hand
 
 class EventGroup final : public CommandGroup {
  public:
+  explicit EventGroup(EventBus& bus) : bus_(bus) {}
   std::string_view name() const override { return "event"; }
   // `__SHELL_EVENT_PLUGIN_INTERNALS__.unregisterListener`, for the page API's unlisten.
   std::optional<std::string> page_script() const override {
@@ -59,13 +60,13 @@ class EventGroup final : public CommandGroup {
 
   bool handle(Invocation& call) override {
     Args args(call);
-    EventBus& bus = call.app->events();
+    EventBus& bus = bus_;
     if (call.command == "listen") {
       auto event = args.required("event", parse_event_name);
       auto target = args.required("target", parse_event_scope);
       auto handler = args.required<uint32_t>("handler");
       if (!args.ok()) return args.fail(call);
-      listen(call, std::move(event), std::move(target), handler);
+      listen(bus, call, std::move(event), std::move(target), handler);
     } else if (call.command == "unlisten") {
       auto event = args.required("event", parse_event_name);
       auto id = args.required<uint32_t>("eventId");
@@ -90,12 +91,15 @@ class EventGroup final : public CommandGroup {
     }
     return true;
   }
+
+ private:
+  EventBus& bus_;
 };
 
 }  // namespace
 
-std::unique_ptr<CommandGroup> make_event_group() {
-  return std::make_unique<EventGroup>();
+std::unique_ptr<CommandGroup> make_event_group(EventBus& bus) {
+  return std::make_unique<EventGroup>(bus);
 }
 
 }  // namespace quillmar

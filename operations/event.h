@@ -4,10 +4,13 @@
 
 #include <memory>
 
-#include "app/command.h"
+#include "commands/command.h"
 
 namespace quillmar {
 
-std::unique_ptr<CommandGroup> make_event_group();
+class EventBus;
+
+// `bus` holds the listener records and outlives the group.
+std::unique_ptr<CommandGroup> make_event_group(EventBus& bus);
 
 }  // namespace quillmar

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/binding.h"
-#include "app/command.h"
-#include "app/resource_table.h"
+#include "commands/binding.h"
+#include "commands/command.h"
+#include "commands/resource_table.h"
 
 namespace quillmar {
 

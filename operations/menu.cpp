@@ -11,9 +11,9 @@
 
 #include <fmt/format.h>
 
-#include "app/application.h"
-#include "app/binding.h"
-#include "app/window_entry.h"
+#include "commands/binding.h"
+#include "commands/command_host.h"
+#include "commands/window_entry.h"
 #include "operations/main_thread.h"
 #include "operations/menu_defaults.h"
 #include "operations/menu_display.h"
@@ -68,7 +68,7 @@ Result<Json> keep(ResourceTable& table, platform::Platform& platform,
 Result<Json> keep(const Invocation& call, const std::shared_ptr<MenuNode>& node, bool with_kind) {
   auto table = caller_resources(call);
   if (!table) return make_error("runtime error: the web view is gone");
-  return keep(*table, call.app->platform(), node, with_kind);
+  return keep(*table, call.host->platform(), node, with_kind);
 }
 
 void answer(Responder& responder, const Result<Json>& value) {
@@ -98,7 +98,7 @@ bool create(Invocation& call) {
 }
 
 bool create_default(Invocation& call) {
-  answer(call.responder, keep(call, make_default_menu(call.app->context()), false));
+  answer(call.responder, keep(call, make_default_menu(call.host->context()), false));
   return true;
 }
 
@@ -156,7 +156,7 @@ bool add_items(Invocation& call, Place place) {
                                               : std::min(position, children.size());
     children.insert(children.begin() + static_cast<ptrdiff_t>(at), resolved.begin(),
                     resolved.end());
-    menu_items_changed(*call.app, menu);
+    menu_items_changed(*call.host, menu);
     return Json();
   });
 }
@@ -173,7 +173,7 @@ bool remove(Invocation& call) {
     if (found == menu.items.end()) return make_error("menu error: the item is not in this menu");
     // The item stays in the resource table until the page closes it.
     menu.items.erase(found);
-    menu_items_changed(*call.app, menu);
+    menu_items_changed(*call.host, menu);
     return Json();
   });
 }
@@ -185,7 +185,7 @@ bool remove_at(Invocation& call) {
     if (position >= menu.items.size()) return Json();
     auto node = menu.items[position];
     menu.items.erase(menu.items.begin() + static_cast<ptrdiff_t>(position));
-    menu_items_changed(*call.app, menu);
+    menu_items_changed(*call.host, menu);
     return keep(call, node, true);
   });
 }
@@ -215,7 +215,7 @@ bool get(Invocation& call) {
 
 // The state of `node` changed: every window shows it.
 Result<Json> changed(Invocation& call, const MenuNode& node) {
-  menu_item_state_changed(*call.app, node);
+  menu_item_state_changed(*call.host, node);
   return Json();
 }
 
@@ -234,22 +234,22 @@ void as_task(Invocation& call, std::function<void(Responder&)> work) {
     Responder responder;
   };
   auto pending = std::make_shared<Pending>(std::move(call.responder));
-  platform::EventLoop& loop = call.app->platform().loop();
+  platform::EventLoop& loop = call.host->platform().loop();
   auto task = [&loop, pending, work = std::move(work)]() mutable {
     auto posted =
         post_to_main(loop, [pending, work = std::move(work)] { work(pending->responder); });
     if (!posted) pending->responder.fail(posted.message());
   };
-  if (!call.app->workers().spawn(std::move(task))) pending->responder.fail(kSendFailed);
+  if (!call.host->workers().spawn(std::move(task))) pending->responder.fail(kSendFailed);
 }
 
 // The window a label names, or the calling window for none or "".
-std::shared_ptr<WindowEntry> window_named(Application& app,
+std::shared_ptr<WindowEntry> window_named(CommandHost& host,
                                           const std::weak_ptr<WindowEntry>& caller,
                                           const std::optional<std::string>& label) {
-  if (label && !label->empty()) return app.window(*label);
+  if (label && !label->empty()) return host.window(*label);
   auto window = caller.lock();
-  return window && app.window(window->label) == window ? window : nullptr;
+  return window && host.window(window->label) == window ? window : nullptr;
 }
 
 bool popup(Invocation& call) {
@@ -259,11 +259,11 @@ bool popup(Invocation& call) {
   auto label = args.optional<std::string>("window");
   auto at = args.optional("at", parse_position_argument);
   if (!args.ok()) return args.fail(call);
-  as_task(call, [app = call.app, caller = call.window, command = call.command, rid, kind, label,
+  as_task(call, [host = call.host, caller = call.window, command = call.command, rid, kind, label,
                  at](Responder& responder) {
     auto node = target_in(caller.lock().get(), command, rid, kind, kContainers);
     if (!node) return responder.fail(node.message());
-    auto window = window_named(*app, caller, label);
+    auto window = window_named(*host, caller, label);
     if (!window || !window->native) return responder.fail(kWindowNotFound);
     std::optional<platform::PhysicalPosition> position;
     if (at) {
@@ -279,30 +279,30 @@ bool popup(Invocation& call) {
 }
 
 // Answers the menu a window or the application showed before, kept for the page.
-void answer_previous(Application& app, const std::weak_ptr<WindowEntry>& caller,
+void answer_previous(CommandHost& host, const std::weak_ptr<WindowEntry>& caller,
                      const std::shared_ptr<MenuNode>& previous, Responder& responder) {
   if (!previous) return responder.ok(nullptr);
   auto window = caller.lock();
   if (!window) return responder.fail("runtime error: the web view is gone");
-  answer(responder, keep(window->webview_resources, app.platform(), previous, false));
+  answer(responder, keep(window->webview_resources, host.platform(), previous, false));
 }
 
 bool set_as_app_menu(Invocation& call) {
   Args args(call);
   auto rid = args.required<uint32_t>("rid");
   if (!args.ok()) return args.fail(call);
-  as_task(call, [app = call.app, caller = call.window, command = call.command,
+  as_task(call, [host = call.host, caller = call.window, command = call.command,
                  rid](Responder& responder) {
     auto menu = target_in(caller.lock().get(), command, rid, MenuKind::Menu, {MenuKind::Menu});
     if (!menu) return responder.fail(menu.message());
     // Linux desktops have no application-wide menu bar: the menu shows on every window that
     // has none of its own, and on windows created later.
-    auto previous = app->app_menu();
-    app->set_app_menu(*menu);
-    for (const std::string& label : app->window_labels()) {
-      if (auto window = app->window(label)) show_menu_bar(*app, *window);
+    auto previous = host->app_menu();
+    host->set_app_menu(*menu);
+    for (const std::string& label : host->window_labels()) {
+      if (auto window = host->window(label)) show_menu_bar(*host, *window);
     }
-    answer_previous(*app, caller, previous, responder);
+    answer_previous(*host, caller, previous, responder);
   });
   return true;
 }
@@ -312,17 +312,17 @@ bool set_as_window_menu(Invocation& call) {
   auto rid = args.required<uint32_t>("rid");
   auto label = args.optional<std::string>("window");
   if (!args.ok()) return args.fail(call);
-  as_task(call, [app = call.app, caller = call.window, command = call.command, rid,
+  as_task(call, [host = call.host, caller = call.window, command = call.command, rid,
                  label](Responder& responder) {
     auto menu = target_in(caller.lock().get(), command, rid, MenuKind::Menu, {MenuKind::Menu});
     if (!menu) return responder.fail(menu.message());
-    auto window = window_named(*app, caller, label);
+    auto window = window_named(*host, caller, label);
     if (!window || !window->native) return responder.fail(kWindowNotFound);
     // What the window showed, its own menu bar or the application's.
-    auto previous = menu_bar_of(*app, *window);
+    auto previous = menu_bar_of(*host, *window);
     window->window_menu = *menu;
-    show_menu_bar(*app, *window);
-    answer_previous(*app, caller, previous, responder);
+    show_menu_bar(*host, *window);
+    answer_previous(*host, caller, previous, responder);
   });
   return true;
 }

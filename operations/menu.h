@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/command.h"
+#include "commands/command.h"
 
 namespace quillmar {
 

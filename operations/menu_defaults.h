@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/context.h"
+#include "commands/context.h"
 #include "operations/menu_model.h"
 #include "platform/menu.h"
 

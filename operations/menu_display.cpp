@@ -9,16 +9,16 @@ namespace quillmar {
 namespace {
 
 template <class Fn>
-void for_each_window(const Application& app, Fn&& fn) {
+void for_each_window(const CommandHost& host, Fn&& fn) {
   // Copied first: an action may close windows.
-  for (const std::string& label : app.window_labels()) {
-    if (auto window = app.window(label); window && window->native) fn(*window);
+  for (const std::string& label : host.window_labels()) {
+    if (auto window = host.window(label); window && window->native) fn(*window);
   }
 }
 
 // What a standard item does when chosen in `window`. Runs from the event loop, after the
 // activation that asked for it has returned to the toolkit.
-void perform(Application& app, const std::weak_ptr<WindowEntry>& target, StandardItem item,
+void perform(CommandHost& host, const std::weak_ptr<WindowEntry>& target, StandardItem item,
              const std::optional<platform::AboutDialog>& about) {
   auto window = target.lock();
   if (!window || !window->native) return;
@@ -53,11 +53,11 @@ void perform(Application& app, const std::weak_ptr<WindowEntry>& target, Standar
       return native.request_close();
     case StandardItem::Quit:
       // As closing every window: the event loop ends with status 0 when the last one goes.
-      for_each_window(app, [](WindowEntry& w) { w.native->destroy(); });
+      for_each_window(host, [](WindowEntry& w) { w.native->destroy(); });
       return;
     case StandardItem::About:
       return native.menus().show_about_dialog(
-          complete_about(about.value_or(platform::AboutDialog{}), app.context()));
+          complete_about(about.value_or(platform::AboutDialog{}), host.context()));
     // These name parts of the macOS application menu that Linux desktops do not have: the
     // items are accepted and choosing them does nothing.
     case StandardItem::Services:
@@ -71,43 +71,43 @@ void perform(Application& app, const std::weak_ptr<WindowEntry>& target, Standar
 
 }  // namespace
 
-std::shared_ptr<MenuNode> menu_bar_of(const Application& app, const WindowEntry& window) {
-  return window.window_menu ? window.window_menu : app.app_menu();
+std::shared_ptr<MenuNode> menu_bar_of(const CommandHost& host, const WindowEntry& window) {
+  return window.window_menu ? window.window_menu : host.app_menu();
 }
 
-void show_menu_bar(const Application& app, WindowEntry& window) {
+void show_menu_bar(const CommandHost& host, WindowEntry& window) {
   if (!window.native) return;
-  auto bar = menu_bar_of(app, window);
+  auto bar = menu_bar_of(host, window);
   window.native->menus().set_menu_bar(bar ? std::optional(bar->menu_look()) : std::nullopt);
 }
 
-void menu_items_changed(Application& app, const MenuNode& changed) {
-  for_each_window(app, [&](WindowEntry& window) {
-    auto bar = menu_bar_of(app, window);
-    if (bar && bar->contains(changed)) show_menu_bar(app, window);
+void menu_items_changed(CommandHost& host, const MenuNode& changed) {
+  for_each_window(host, [&](WindowEntry& window) {
+    auto bar = menu_bar_of(host, window);
+    if (bar && bar->contains(changed)) show_menu_bar(host, window);
   });
 }
 
-void menu_item_state_changed(Application& app, const MenuNode& item) {
+void menu_item_state_changed(CommandHost& host, const MenuNode& item) {
   const platform::MenuItemLook state = item.look(false);
-  for_each_window(app, [&](WindowEntry& window) { window.native->menus().update_item(state); });
+  for_each_window(host, [&](WindowEntry& window) { window.native->menus().update_item(state); });
 }
 
-void activate_menu_item(Application& app, const std::shared_ptr<WindowEntry>& window,
+void activate_menu_item(CommandHost& host, const std::shared_ptr<WindowEntry>& window,
                         uint64_t serial) {
-  auto node = find_serial(menu_bar_of(app, *window), serial);
+  auto node = find_serial(menu_bar_of(host, *window), serial);
   if (!node) node = find_serial(window->popup_menu, serial);
   if (!node || !node->enabled) return;
   if (node->kind == MenuKind::Check) {
     node->checked = !node->checked;
-    menu_item_state_changed(app, *node);
+    menu_item_state_changed(host, *node);
   }
   // The page hears of every choice, standard items included; a page that is gone misses it.
   if (node->handler) (void)node->handler->send(nlohmann::json(node->id));
   if (node->kind == MenuKind::Predefined) {
-    app.platform().loop().post([&app, target = std::weak_ptr<WindowEntry>(window),
-                                item = node->standard,
-                                about = node->about] { perform(app, target, item, about); });
+    host.platform().loop().post([&host, target = std::weak_ptr<WindowEntry>(window),
+                                 item = node->standard,
+                                 about = node->about] { perform(host, target, item, about); });
   }
 }
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/resource_table.h"
 #include "bridge/channel.h"
+#include "commands/resource_table.h"
 #include "platform/menu.h"
 
 namespace quillmar {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/application.h"
+#include "commands/command_host.h"
 #include "operations/accelerator.h"
 #include "operations/image.h"
 #include "operations/menu_defaults.h"
@@ -205,7 +205,7 @@ Result<std::shared_ptr<MenuNode>> build_menu_node(const MenuArgument& arg, MenuK
   if (kind == MenuKind::Predefined) {
     const Json& item = member(options, "item");
     if (item.is_null()) return arg.invalid("missing field `item`");
-    auto bound = bind_standard(arg, item, *node, arg.call.app->context());
+    auto bound = bind_standard(arg, item, *node, arg.call.host->context());
     if (!bound) return bound.error();
   }
   if (labelled) {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/binding.h"
-#include "app/command.h"
+#include "commands/binding.h"
+#include "commands/command.h"
 #include "operations/menu_model.h"
 
 namespace quillmar {

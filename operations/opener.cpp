@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/application.h"
-#include "app/binding.h"
 #include "bridge/page_scripts.h"
+#include "commands/binding.h"
+#include "commands/command_host.h"
 #include "operations/opener_scope.h"
 #include "operations/reveal_paths.h"
 #include "operations/worker_task.h"
@@ -159,9 +159,9 @@ class OpenerGroup final : public CommandGroup {
     if (!work) return false;
     if (!args.ok()) return args.fail(call);
 
-    Task task{&call.app->platform().desktop(), opener_scopes(call.app->authority(), call.access),
+    Task task{&call.host->platform().desktop(), opener_scopes(call.host->authority(), call.access),
               std::make_shared<Responder>(std::move(call.responder))};
-    run_on_worker(call.app->workers(), task.responder,
+    run_on_worker(call.host->workers(), task.responder,
                   [task, work = std::move(*work)] { work(task); });
     return true;
   }

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/access.h"
+#include "commands/access.h"
 
 namespace quillmar {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "app/binding.h"
-#include "app/platform_traits.h"
 #include "bridge/page_scripts.h"
 #include "bridge/script_text.h"
+#include "commands/binding.h"
+#include "commands/command_host.h"
+#include "commands/platform_traits.h"
 #include "operations/base_directory.h"
 #include "operations/path_text.h"
 #include "support/json_reader.h"
@@ -24,13 +24,13 @@ using paths::Flavour;
 
 constexpr std::string_view kUnknownPath = "unknown path";
 
-Result<std::string> resolve_directory(const Flavour& flavour, Application& app, BaseDirectory code,
+Result<std::string> resolve_directory(const Flavour& flavour, CommandHost& host, BaseDirectory code,
                                       const std::optional<std::string>& path) {
   const FolderRule rule = folder_rule(code);
-  auto folder = app.platform().known_folder(rule.folder);
+  auto folder = host.platform().known_folder(rule.folder);
   if (!folder) return make_error(std::string(kUnknownPath));
   std::string result = std::move(*folder);
-  if (rule.app_folder) result = flavour.push(result, app.context().config.identifier);
+  if (rule.app_folder) result = flavour.push(result, host.context().config.identifier);
   if (rule.logs) result = flavour.push(result, "logs");
   if (!path) return flavour.simplify(std::move(result));
   if (code == BaseDirectory::Resource) return paths::under_resource_folder(flavour, result, *path);
@@ -65,12 +65,12 @@ const std::map<std::string_view, Operation>& operations() {
       auto code = args.required<BaseDirectory>("directory");
       auto path = args.optional<std::string>("path");
       if (!args.ok()) return;
-      answer(call, resolve_directory(flavour, *call.app, code, path));
+      answer(call, resolve_directory(flavour, *call.host, code, path));
     };
     t["resolve"] = [](const Flavour& flavour, Invocation& call, Args& args) {
       auto elements = args.required<std::vector<std::string>>("paths");
       if (!args.ok()) return;
-      auto current = call.app->platform().current_dir();
+      auto current = call.host->platform().current_dir();
       if (!current) return call.responder.fail("failed to read current dir: " + current.message());
       call.responder.ok(paths::resolve(flavour, *current, elements));
     };

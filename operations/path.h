@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/command.h"
+#include "commands/command.h"
 #include "operations/path_flavour.h"
 
 namespace quillmar {

@@ -1,7 +1,7 @@
 #include "operations/resource_lookup.h"
 
-#include "app/application.h"
-#include "app/window_entry.h"
+#include "commands/command_host.h"
+#include "commands/window_entry.h"
 
 namespace quillmar {
 
@@ -14,7 +14,7 @@ std::shared_ptr<ResourceTable> caller_resources(const Invocation& call) {
 Result<uint32_t> add_resource(const Invocation& call, std::shared_ptr<Resource> object) {
   auto table = caller_resources(call);
   if (!table) return make_error("runtime error: the web view is gone");
-  return table->add(std::move(object), call.app->platform());
+  return table->add(std::move(object), call.host->platform());
 }
 
 }  // namespace quillmar

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/command.h"
-#include "app/resource_table.h"
+#include "commands/command.h"
+#include "commands/resource_table.h"
 #include "support/result.h"
 
 namespace quillmar {

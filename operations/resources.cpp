@@ -1,8 +1,8 @@
 #include "operations/resources.h"
 
-#include "app/application.h"
-#include "app/binding.h"
-#include "app/window_entry.h"
+#include "commands/binding.h"
+#include "commands/command_host.h"
+#include "commands/window_entry.h"
 
 namespace quillmar {
 namespace {
@@ -24,7 +24,7 @@ class ResourcesGroup final : public CommandGroup {
       closed = window->webview_resources.take(rid);
       if (!closed) closed = window->window_resources.take(rid);
     }
-    if (!closed) closed = call.app->resources().take(rid);
+    if (!closed) closed = call.host->resources().take(rid);
     if (!closed) {
       call.responder.fail(invalid_resource(rid));
     } else {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/binding.h"
+#include "commands/binding.h"
 #include "operations/window_task.h"
 
 namespace quillmar {
@@ -36,8 +36,8 @@ bool has_open_webview(const WindowEntry& entry) {
 }
 
 // The open web view labelled `label`, on the main thread.
-std::shared_ptr<WindowEntry> find_webview(const Application& app, std::string_view label) {
-  for (auto& entry : app.windows()) {
+std::shared_ptr<WindowEntry> find_webview(const CommandHost& host, std::string_view label) {
+  for (auto& entry : host.windows()) {
     if (entry->webview_label == label && has_open_webview(*entry)) return entry;
   }
   return nullptr;
@@ -46,8 +46,8 @@ std::shared_ptr<WindowEntry> find_webview(const Application& app, std::string_vi
 // Answers what `read` makes of the target web view's bounds.
 template <class T>
 void read_bounds(const Task& task, T (*read)(const platform::Rect&)) {
-  read_on_main<T>(task, [app = task.app, target = task.target, read]() -> Result<T> {
-    auto entry = live_window(*app, target);
+  read_on_main<T>(task, [host = task.host, target = task.target, read]() -> Result<T> {
+    auto entry = live_window(*host, target);
     if (!entry || !entry->native->has_webview()) return make_error(std::string(kWebviewNotFound));
     auto bounds = entry->native->webview_bounds();
     if (!bounds) return runtime_error(bounds.error());
@@ -56,9 +56,9 @@ void read_bounds(const Task& task, T (*read)(const platform::Rect&)) {
 }
 
 void all_webviews(const Task& task) {
-  read_on_main<std::vector<WebviewRef>>(task, [app = task.app] {
+  read_on_main<std::vector<WebviewRef>>(task, [host = task.host] {
     std::vector<WebviewRef> refs;
-    for (const auto& entry : app->windows()) {
+    for (const auto& entry : host->windows()) {
       if (has_open_webview(*entry)) refs.push_back({entry->label, entry->webview_label});
     }
     return Result<std::vector<WebviewRef>>(std::move(refs));

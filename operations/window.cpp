@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/application.h"
-#include "app/binding.h"
 #include "bridge/page_scripts.h"
+#include "commands/binding.h"
+#include "commands/command_host.h"
 #include "operations/window_geometry.h"
 #include "operations/window_task.h"
 
@@ -35,24 +35,24 @@ void answer_queued(Responder& responder, const Result<void>& queued) {
 // Answers what `read` finds on the target window, on the main thread.
 template <class T>
 void read_window(const Task& task, std::function<Result<T>(const Window&, Platform&)> read) {
-  read_on_main<T>(task, [app = task.app, target = task.target, read] {
-    auto entry = live_window(*app, target);
+  read_on_main<T>(task, [host = task.host, target = task.target, read] {
+    auto entry = live_window(*host, target);
     if (!entry) return Result<T>(make_error(std::string(kWindowNotFound)));
-    return read(*entry->native, app->platform());
+    return read(*entry->native, host->platform());
   });
 }
 
 // Answers what `read` finds on the desktop, on the main thread.
 template <class T>
-void read_desktop(const Task& task, std::function<Result<T>(Application&)> read) {
-  read_on_main<T>(task, [app = task.app, read] { return read(*app); });
+void read_desktop(const Task& task, std::function<Result<T>(CommandHost&)> read) {
+  read_on_main<T>(task, [host = task.host, read] { return read(*host); });
 }
 
 // Queues `change` of the target window and answers null once it is queued. A window gone by
 // then is left alone.
 void change_window(const Task& task, std::function<void(Window&, Platform&)> change) {
-  auto queued = post_to_main(task.loop(), [app = task.app, target = task.target, change] {
-    if (auto entry = live_window(*app, target)) change(*entry->native, app->platform());
+  auto queued = post_to_main(task.loop(), [host = task.host, target = task.target, change] {
+    if (auto entry = live_window(*host, target)) change(*entry->native, host->platform());
   });
   answer_queued(*task.responder, queued);
 }
@@ -96,8 +96,8 @@ void toggle_maximize(const Task& task) {
     bool resizable = false;
     bool maximized = false;
   };
-  auto state = ask_main_thread<State>(task.loop(), [app = task.app, target = task.target] {
-    auto entry = live_window(*app, target);
+  auto state = ask_main_thread<State>(task.loop(), [host = task.host, target = task.target] {
+    auto entry = live_window(*host, target);
     if (!entry) return Result<State>(make_error(std::string(kWindowNotFound)));
     return Result<State>(State{entry->native->is_resizable(), entry->native->is_maximized()});
   });
@@ -175,14 +175,14 @@ const std::map<std::string_view, Operation>& operations() {
 
     // Facts of the desktop.
     t["primary_monitor"] = without_arguments([](const Task& task) {
-      read_desktop<std::optional<MonitorInfo>>(task, [](Application& app) {
-        auto primary = app.platform().primary_monitor();
+      read_desktop<std::optional<MonitorInfo>>(task, [](CommandHost& host) {
+        auto primary = host.platform().primary_monitor();
         return primary ? primary : runtime_error(primary.error());
       });
     });
     t["available_monitors"] = without_arguments([](const Task& task) {
-      read_desktop<std::vector<MonitorInfo>>(task, [](Application& app) {
-        auto monitors = app.platform().monitors();
+      read_desktop<std::vector<MonitorInfo>>(task, [](CommandHost& host) {
+        auto monitors = host.platform().monitors();
         return monitors ? monitors : runtime_error(monitors.error());
       });
     });
@@ -192,8 +192,8 @@ const std::map<std::string_view, Operation>& operations() {
           auto y = to_i32_saturating(args.required<double>("y"));
           return [x, y](const Task& task) {
             read_desktop<std::optional<MonitorInfo>>(
-                task, [x, y](Application& app) -> Result<std::optional<MonitorInfo>> {
-                  auto monitors = app.platform().monitors();
+                task, [x, y](CommandHost& host) -> Result<std::optional<MonitorInfo>> {
+                  auto monitors = host.platform().monitors();
                   if (!monitors) return runtime_error(monitors.error());
                   auto found = platform::monitor_at(*monitors, x, y);
                   if (!found) return std::optional<MonitorInfo>();
@@ -202,15 +202,15 @@ const std::map<std::string_view, Operation>& operations() {
           };
         }};
     t["cursor_position"] = without_arguments([](const Task& task) {
-      read_desktop<platform::CursorPosition>(task, [](Application& app) {
-        auto cursor = app.platform().cursor_position();
+      read_desktop<platform::CursorPosition>(task, [](CommandHost& host) {
+        auto cursor = host.platform().cursor_position();
         return cursor ? cursor : runtime_error(cursor.error());
       });
     });
     t["get_all_windows"] = {false, [](Args&) -> Work {
                               return [](const Task& task) {
-                                read_desktop<std::vector<std::string>>(task, [](Application& app) {
-                                  return Result<std::vector<std::string>>(app.window_labels());
+                                read_desktop<std::vector<std::string>>(task, [](CommandHost& host) {
+                                  return Result<std::vector<std::string>>(host.window_labels());
                                 });
                               };
                             }};
@@ -239,7 +239,8 @@ class WindowGroup final : public CommandGroup {
     if (!args.ok()) return args.fail(call);
 
     spawn_for_label(
-        call, label, [](const Application& app, std::string_view name) { return app.window(name); },
+        call, label,
+        [](const CommandHost& host, std::string_view name) { return host.window(name); },
         kWindowNotFound, std::move(work));
     return true;
   }

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "app/binding.h"
+#include "commands/binding.h"
 
 namespace quillmar {
 

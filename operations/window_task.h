@@ -10,17 +10,18 @@
 #include <string>
 #include <string_view>
 
-#include "app/application.h"
+#include "commands/command.h"
+#include "commands/command_host.h"
 #include "operations/main_thread.h"
 #include "operations/window_records.h"
 
 namespace quillmar {
 
 struct Task {
-  Application* app = nullptr;
+  CommandHost* host = nullptr;
   std::weak_ptr<WindowEntry> target;
   std::shared_ptr<Responder> responder;
-  platform::EventLoop& loop() const { return app->platform().loop(); }
+  platform::EventLoop& loop() const { return host->platform().loop(); }
 };
 
 using Work = std::function<void(const Task&)>;
@@ -32,13 +33,13 @@ void spawn_task(Invocation& call, std::weak_ptr<WindowEntry> target, Work work);
 // Runs `work` for the target the call's "label" names: the caller's own window when the label
 // is absent, null or empty, else what `find` answers for it; `not_found` when that is nothing.
 // On the main thread, where dispatch delivers the call: it owns the window registry.
-using FindTarget = std::shared_ptr<WindowEntry> (*)(const Application&, std::string_view label);
+using FindTarget = std::shared_ptr<WindowEntry> (*)(const CommandHost&, std::string_view label);
 void spawn_for_label(Invocation& call, const std::optional<std::string>& label, FindTarget find,
                      std::string_view not_found, Work work);
 
 // The target window while it is still registered, on the main thread. A destroyed window whose
 // entry has not been released yet counts as gone.
-std::shared_ptr<WindowEntry> live_window(Application& app,
+std::shared_ptr<WindowEntry> live_window(CommandHost& host,
                                          const std::weak_ptr<WindowEntry>& target);
 
 // "runtime error: " and the platform's message.

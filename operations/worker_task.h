@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/worker_pool.h"
-#include "bridge/call.h"
+#include "commands/call.h"
+#include "commands/worker_pool.h"
 
 namespace quillmar {
 

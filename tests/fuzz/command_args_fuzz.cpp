@@ -14,9 +14,9 @@
 #include "app/application.h"
 #include "app/builder.h"
 #include "app/builtin_groups.h"
-#include "app/context.h"
-#include "app/dispatch.h"
-#include "app/window_entry.h"
+#include "app/compiled_context.h"
+#include "commands/dispatch.h"
+#include "commands/window_entry.h"
 #include "platform/sim/sim_platform.h"
 #include "support/json_reader.h"
 
@@ -37,7 +37,7 @@ struct Launcher {
     builder.add_plugin(make_opener_plugin());
     builder.command_handler = make_app_command_handler();
     app = std::make_unique<Application>(sim, std::move(*context), std::move(builder));
-    for (auto& group : make_builtin_groups()) {
+    for (auto& group : make_builtin_groups(app->events())) {
       if (!app->register_group(std::move(group))) std::abort();
     }
     if (!app->setup()) std::abort();

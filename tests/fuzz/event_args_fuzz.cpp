@@ -32,7 +32,7 @@ struct Harness {
 
   Harness() {
     sim.data_dir.clear();
-    require(app.register_group(make_event_group()).ok());
+    require(app.register_group(make_event_group(app.events())).ok());
     WindowConfig config;
     config.label = "main";
     config.url = "shell://localhost/";
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool failed = false;
   {
     Invocation call;
-    call.app = &harness.app;
+    call.host = &harness.app;
     call.window = harness.app.window("main");
     call.window_label = "main";
     call.webview_label = "main";

@@ -15,8 +15,8 @@
 #include "app/application.h"
 #include "app/builtin_groups.h"
 #include "app/capabilities.h"
-#include "app/dispatch.h"
-#include "app/window_entry.h"
+#include "commands/dispatch.h"
+#include "commands/window_entry.h"
 #include "operations/accelerator.h"
 #include "operations/menu_model.h"
 #include "platform/sim/sim_platform.h"
@@ -43,7 +43,8 @@ struct Harness {
 
   Harness() {
     sim.data_dir.clear();
-    for (auto& group : make_builtin_groups()) (void)app.register_group(std::move(group));
+    for (auto& group : make_builtin_groups(app.events()))
+      (void)app.register_group(std::move(group));
     WindowConfig config;
     config.label = "main";
     config.url = "shell://localhost/";

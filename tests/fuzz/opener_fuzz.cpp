@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/binding.h"
 #include "app/capabilities.h"
+#include "commands/binding.h"
 #include "operations/opener_scope.h"
 #include "operations/reveal_paths.h"
 

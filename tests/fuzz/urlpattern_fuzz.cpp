@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/remote_pattern.h"
+#include "commands/remote_pattern.h"
 #include "support/url.h"
 #include "support/url_pattern.h"
 #include "support/utf8.h"

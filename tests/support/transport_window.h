@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "app/window_entry.h"
 #include "bridge/ipc_scheme.h"
 #include "bridge/posted_message.h"
-#include "bridge/transport.h"
+#include "commands/transport.h"
+#include "commands/window_entry.h"
 #include "platform/sim/sim_platform.h"
 
 namespace quillmar::test_support {

@@ -21,6 +21,7 @@
 #include "app/application.h"
 #include "app/builder.h"
 #include "app/builtin_groups.h"
+#include "app/compiled_context.h"
 #include "app/startup.h"
 #include "bridge/page_delivery.h"
 #include "platform/sim/sim_platform.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
   builder.add_plugin(make_opener_plugin());
   builder.command_handler = make_app_command_handler();
   Application app(sim, std::move(*context), std::move(builder));
-  for (auto& group : make_builtin_groups()) {
+  for (auto& group : make_builtin_groups(app.events())) {
     if (!app.register_group(std::move(group))) return 1;
   }
 
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
 
   // Names follow the assembly order: see assemble_page_scripts.
   std::vector<std::string> names{"ipc_global", "base", "invoke", "metadata", "core"};
-  for (const auto& group : app.groups()) {
+  for (const auto& group : app.plugins().groups()) {
     if (group->page_script()) names.push_back("group:" + std::string(group->name()));
   }
   for (size_t i = 0; i < inputs.api_scripts.size(); ++i) {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/build_settings.h"
-#include "app/context.h"
+#include "app/compiled_context.h"
 #include "dispatch_fixture.h"
 
 namespace quillmar::testing {

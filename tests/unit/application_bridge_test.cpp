@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
-#include "app/binding.h"
 #include "app/builder.h"
-#include "app/context.h"
+#include "app/compiled_context.h"
 #include "bridge/channel.h"
-#include "bridge/channel_data_queue.h"
+#include "commands/binding.h"
+#include "commands/channel_data_queue.h"
 #include "platform/sim/sim_platform.h"
 
 namespace quillmar {
@@ -50,7 +50,7 @@ Result<Channel> open_channel(Application& app,
   Invocation call;
   call.command = "stream";
   call.body = std::move(body);
-  call.app = &app;
+  call.host = &app;
   call.window = app.window("main");
   call.window_label = "main";
   call.webview_label = "main";

@@ -1,7 +1,7 @@
 // Argument binding: typed, optional and nested parameters, and the exact error texts.
 #include <gtest/gtest.h>
 
-#include "app/binding.h"
+#include "commands/binding.h"
 
 namespace quillmar {
 namespace {

@@ -10,9 +10,9 @@
 #include "app/application.h"
 #include "app/builtin_groups.h"
 #include "app/capabilities.h"
-#include "app/dispatch.h"
 #include "bridge/event_scripts.h"
 #include "bridge/page_delivery.h"
+#include "commands/dispatch.h"
 #include "operations/event.h"
 #include "operations/window.h"
 #include "platform/sim/sim_platform.h"
@@ -76,7 +76,7 @@ class EventTest : public ::testing::Test {
   void SetUp() override {
     dropped_before_ = Responder::dropped_count();
     sim_.data_dir.clear();
-    ASSERT_TRUE(app_.register_group(make_event_group()).ok());
+    ASSERT_TRUE(app_.register_group(make_event_group(app_.events())).ok());
     ASSERT_TRUE(app_.register_group(make_window_group()).ok());
     open("main");
     open("second");
@@ -111,7 +111,7 @@ class EventTest : public ::testing::Test {
     auto answer = std::make_shared<Answer>();
     Invocation call;
     if (!document.empty()) call.headers.add("Shell-Document", std::string(document));
-    call.app = &app_;
+    call.host = &app_;
     call.window = app_.window(label);
     call.window_label = std::string(label);
     call.webview_label = std::string(label);

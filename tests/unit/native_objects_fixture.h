@@ -12,8 +12,8 @@
 #include "app/application.h"
 #include "app/builtin_groups.h"
 #include "app/capabilities.h"
-#include "app/dispatch.h"
-#include "app/window_entry.h"
+#include "commands/dispatch.h"
+#include "commands/window_entry.h"
 #include "platform/sim/sim_platform.h"
 #include "tests/unit/worker_answer.h"
 
@@ -41,7 +41,7 @@ class NativeObjectsTest : public ::testing::Test {
   void SetUp() override {
     dropped_before_ = Responder::dropped_count();
     sim_.data_dir.clear();  // no profile folder on disk
-    for (auto& group : make_builtin_groups()) {
+    for (auto& group : make_builtin_groups(app_.events())) {
       ASSERT_TRUE(app_.register_group(std::move(group)).ok());
     }
     open_window("main");
@@ -91,7 +91,7 @@ class NativeObjectsTest : public ::testing::Test {
       const CommandName name = split_command_name(command);
       auto window = app_.window(label);
       Invocation invocation;
-      invocation.app = &app_;
+      invocation.host = &app_;
       invocation.window = window;
       invocation.window_label = window->label;
       invocation.webview_label = window->webview_label;

@@ -13,7 +13,7 @@
 #include "app/application.h"
 #include "app/builtin_groups.h"
 #include "app/capabilities.h"
-#include "app/dispatch.h"
+#include "commands/dispatch.h"
 #include "platform/sim/sim_platform.h"
 #include "tests/unit/worker_answer.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/access.h"
 #include "app/capabilities.h"
-#include "app/platform_traits.h"
+#include "commands/access.h"
+#include "commands/platform_traits.h"
 #include "operations/opener_scope.h"
 
 namespace quillmar {

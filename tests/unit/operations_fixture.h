@@ -11,7 +11,8 @@
 
 #include "app/application.h"
 #include "app/capabilities.h"
-#include "app/dispatch.h"
+#include "app/compiled_context.h"
+#include "commands/dispatch.h"
 #include "platform/sim/sim_platform.h"
 #include "tests/unit/worker_answer.h"
 

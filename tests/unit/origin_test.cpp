@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/capabilities.h"
-#include "app/origin.h"
-#include "app/platform_traits.h"
-#include "app/remote_pattern.h"
+#include "commands/origin.h"
+#include "commands/platform_traits.h"
+#include "commands/remote_pattern.h"
 
 namespace quillmar {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/compiled_context.h"
 #include "app/error_page.h"
 #include "app/page_recovery.h"
 #include "platform/sim/sim_platform.h"

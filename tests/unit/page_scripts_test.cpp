@@ -4,7 +4,7 @@
 
 #include "app/application.h"
 #include "app/builder.h"
-#include "app/context.h"
+#include "app/compiled_context.h"
 #include "bridge/page_scripts.h"
 #include "platform/sim/sim_platform.h"
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "app/build_settings.h"
-#include "app/context.h"
+#include "app/compiled_context.h"
 #include "app/fatal.h"
 #include "app/startup.h"
 #include "platform/os_random.h"

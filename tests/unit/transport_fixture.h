@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/command.h"
-#include "app/window_entry.h"
 #include "bridge/channel.h"
-#include "bridge/channel_data_queue.h"
 #include "bridge/channel_fetch.h"
 #include "bridge/ipc_scheme.h"
 #include "bridge/posted_message.h"
-#include "bridge/transport.h"
+#include "commands/channel_data_queue.h"
+#include "commands/command.h"
+#include "commands/transport.h"
+#include "commands/window_entry.h"
 #include "platform/sim/sim_platform.h"
 #include "tests/support/transport_window.h"
 

@@ -12,7 +12,7 @@
 #include "app/application.h"
 #include "app/builtin_groups.h"
 #include "app/capabilities.h"
-#include "app/dispatch.h"
+#include "commands/dispatch.h"
 #include "operations/window.h"
 #include "operations/window_geometry.h"
 #include "operations_fixture.h"

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/call.h"
+#include "commands/call.h"
 
 namespace quillmar::testing {
 

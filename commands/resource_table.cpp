@@ -1,4 +1,4 @@
-#include "app/resource_table.h"
+#include "commands/resource_table.h"
 
 #include <array>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/resource_table.h"
+#include "commands/resource_table.h"
 #include "platform/platform.h"
 
 namespace quillmar {

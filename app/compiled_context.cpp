@@ -1,11 +1,11 @@
-#include "app/context.h"
+#include "app/compiled_context.h"
 
 #include "app/assets.h"
 #include "app/build_settings.h"
 #include "app/capabilities.h"
 #include "app/default_icon.h"
-#include "app/platform_traits.h"
 #include "bridge/page_scripts.h"
+#include "commands/platform_traits.h"
 #include "support/url.h"
 
 namespace quillmar {

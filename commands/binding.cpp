@@ -1,4 +1,4 @@
-#include "app/binding.h"
+#include "commands/binding.h"
 
 #include <fmt/format.h>
 

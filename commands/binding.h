@@ -24,7 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/command.h"
+#include "commands/command.h"
 #include "support/json_reader.h"
 #include "support/result.h"
 

@@ -1,4 +1,4 @@
-#include "app/platform_traits.h"
+#include "commands/platform_traits.h"
 
 namespace quillmar {
 

@@ -4,17 +4,17 @@
 #include <memory>
 #include <string_view>
 
-#include "bridge/call.h"
+#include "commands/call.h"
 
 namespace quillmar {
 
-class Application;
+class CommandHost;
 struct WindowEntry;
 
 // Classifies the page as local or remote, applies the access rule, and delivers the call to its
 // group or to the application's handler. Answers through `responder` exactly once, now or
 // later. Main thread only.
-void dispatch(Application& app, const std::shared_ptr<WindowEntry>& window, InvokeRequest request,
+void dispatch(CommandHost& host, const std::shared_ptr<WindowEntry>& window, InvokeRequest request,
               Responder responder);
 
 // A command name taken apart: "plugin:<group>|<command>[|ignored]" names a group command;

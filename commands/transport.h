@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "bridge/call.h"
+#include "commands/call.h"
 #include "platform/platform.h"
 
 namespace quillmar {

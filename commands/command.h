@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/call.h"
+#include "commands/call.h"
 
 namespace quillmar {
 
-class Application;
+class CommandHost;
 struct WindowEntry;
 struct ResolvedCommand;
 
 // A call as a handler receives it.
 struct Invocation {
-  Application* app = nullptr;         // lives for the whole process
+  CommandHost* host = nullptr;        // lives for the whole process
   std::weak_ptr<WindowEntry> window;  // the calling window and web view
   std::string window_label;
   std::string webview_label;

@@ -1,4 +1,4 @@
-#include "app/remote_pattern.h"
+#include "commands/remote_pattern.h"
 
 #include <charconv>
 #include <optional>

@@ -1,11 +1,12 @@
-#include "app/dispatch.h"
+#include "commands/dispatch.h"
 
 #include <exception>
 
 #include <fmt/format.h>
 
-#include "app/access.h"
-#include "app/application.h"
+#include "commands/access.h"
+#include "commands/command_host.h"
+#include "commands/plugin_store.h"
 
 namespace quillmar {
 
@@ -33,9 +34,9 @@ void guarded(Invocation& call, Deliver&& deliver) {
 
 }  // namespace
 
-void dispatch(Application& app, const std::shared_ptr<WindowEntry>& window, InvokeRequest request,
+void dispatch(CommandHost& host, const std::shared_ptr<WindowEntry>& window, InvokeRequest request,
               Responder responder) {
-  const Authority& authority = app.authority();
+  const Authority& authority = host.authority();
   const std::string_view window_label = window ? std::string_view(window->label) : "";
   const std::string_view webview_label = window ? std::string_view(window->webview_label) : "";
   const Origin origin = authority.classify(request.url);
@@ -48,7 +49,7 @@ void dispatch(Application& app, const std::shared_ptr<WindowEntry>& window, Invo
 
   const CommandName name = split_command_name(request.cmd);
   Invocation call;
-  call.app = &app;
+  call.host = &host;
   call.window = window;
   call.window_label = window_label;
   call.webview_label = webview_label;
@@ -59,18 +60,18 @@ void dispatch(Application& app, const std::shared_ptr<WindowEntry>& window, Invo
   call.responder = std::move(responder);
 
   if (name.is_group) {
-    Application::Delivery delivery = Application::Delivery::Handled;
-    guarded(call, [&] { delivery = app.deliver_group_command(name.group, call); });
-    if (delivery == Application::Delivery::GroupNotFound) {
+    PluginStore::Delivery delivery = PluginStore::Delivery::Handled;
+    guarded(call, [&] { delivery = host.plugins().deliver_group_command(name.group, call); });
+    if (delivery == PluginStore::Delivery::GroupNotFound) {
       call.responder.fail(fmt::format("plugin {} not found", name.group));
-    } else if (delivery == Application::Delivery::CommandNotFound) {
+    } else if (delivery == PluginStore::Delivery::CommandNotFound) {
       call.responder.fail(fmt::format("Command {} not found", call.command));
     }
     return;
   }
 
   bool handled = true;
-  guarded(call, [&] { handled = app.deliver_app_command(call); });
+  guarded(call, [&] { handled = host.plugins().deliver_app_command(call); });
   if (!handled) call.responder.fail(fmt::format("Command {} not found", call.command));
 }
 

@@ -1,4 +1,4 @@
-#include "bridge/call.h"
+#include "commands/call.h"
 
 #include <cstdio>
 

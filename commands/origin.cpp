@@ -1,4 +1,4 @@
-#include "app/origin.h"
+#include "commands/origin.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "bridge/channel_data_queue.h"
+#include "commands/channel_data_queue.h"
 
 #include "platform/os_random.h"
 

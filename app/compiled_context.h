@@ -1,33 +1,14 @@
-// Everything compiled into the launcher, built once at start-up and read-only afterwards.
+// The launcher's compiled-in context: its one window entry for the configured game host, and
+// the construction of the whole context at start-up.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "app/config.h"
+#include "commands/context.h"
+#include "support/result.h"
 
 namespace quillmar {
-
-class Authority;
-class AssetTable;
-
-struct WindowIcon {
-  std::string_view rgba;  // constant data in the executable, referenced, not copied
-  uint32_t width = 0;
-  uint32_t height = 0;
-};
-
-struct ApplicationContext {
-  AppConfig config;
-  std::shared_ptr<const AssetTable> assets;
-  WindowIcon default_window_icon;
-  PackageInfo package_info;
-  std::string pattern = "brownfield";
-  std::vector<std::string_view> global_api_scripts;
-  std::shared_ptr<const Authority> authority;
-};
 
 // Whether the compiled-in configuration can be evaluated while the program is built: it needs a
 // constant-evaluated std::string, which clang before 15 cannot do with this standard library.

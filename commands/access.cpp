@@ -1,4 +1,4 @@
-#include "app/access.h"
+#include "commands/access.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include <charconv>
 
-#include "app/config.h"
+#include "commands/config.h"
 
 namespace quillmar {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/platform_traits.h"
+#include "commands/platform_traits.h"
 #include "support/url.h"
 
 namespace quillmar {

@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/origin.h"
-#include "app/remote_pattern.h"
-#include "bridge/call.h"
+#include "commands/call.h"
+#include "commands/origin.h"
+#include "commands/remote_pattern.h"
 #include "support/glob.h"
 
 namespace quillmar {
