@@ -7,7 +7,7 @@
 # %USERPROFILE%\.nuget\packages\microsoft.web.webview2\<version>.
 #
 # Results:
-#   WebView2_FOUND, WebView2_VERSION (the package version, from the folder name)
+#   WebView2_FOUND, WebView2_VERSION (the package version)
 #   WebView2_INCLUDE_DIR           build/native/include (WebView2.h)
 #   WebView2_LOADER_DLL            build/native/<arch>/WebView2Loader.dll, shipped beside the exe
 #   WebView2_LOADER_IMPORT_LIBRARY build/native/<arch>/WebView2Loader.dll.lib, if present
@@ -27,8 +27,20 @@ else()
   set(_wv2_cache "$ENV{HOME}/.cache")
 endif()
 set(_wv2_default "${_wv2_cache}/quillmar/nuget/microsoft.web.webview2/${_wv2_pin}")
+# A build tree that took the default follows a new pin; a folder given by hand stays.
+if(DEFINED _QUILLMAR_WEBVIEW2_DEFAULT AND QUILLMAR_WEBVIEW2_SDK STREQUAL _QUILLMAR_WEBVIEW2_DEFAULT)
+  set(QUILLMAR_WEBVIEW2_SDK "${_wv2_default}" CACHE PATH "" FORCE)
+endif()
+set(_QUILLMAR_WEBVIEW2_DEFAULT "${_wv2_default}" CACHE INTERNAL "")
 set(QUILLMAR_WEBVIEW2_SDK "${_wv2_default}" CACHE PATH
     "Folder of Microsoft's WebView2 SDK (NuGet package Microsoft.Web.WebView2), holding build/native")
+# Results found in another SDK folder are looked up again.
+if(NOT QUILLMAR_WEBVIEW2_SDK STREQUAL "${_QUILLMAR_WEBVIEW2_SEARCHED}")
+  unset(WebView2_INCLUDE_DIR CACHE)
+  unset(WebView2_LOADER_DLL CACHE)
+  unset(WebView2_LOADER_IMPORT_LIBRARY CACHE)
+  set(_QUILLMAR_WEBVIEW2_SEARCHED "${QUILLMAR_WEBVIEW2_SDK}" CACHE INTERNAL "")
+endif()
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(ARM64|aarch64|arm64)$")
   set(_wv2_arch arm64)
@@ -46,7 +58,15 @@ find_file(WebView2_LOADER_DLL WebView2Loader.dll PATHS "${QUILLMAR_WEBVIEW2_SDK}
 find_file(WebView2_LOADER_IMPORT_LIBRARY WebView2Loader.dll.lib
           PATHS "${QUILLMAR_WEBVIEW2_SDK}/build/native/${_wv2_arch}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 
-get_filename_component(WebView2_VERSION "${QUILLMAR_WEBVIEW2_SDK}" NAME)
+# The package's version from its manifest (NuGet keeps it beside build/), else the folder name.
+file(GLOB _wv2_nuspec "${QUILLMAR_WEBVIEW2_SDK}/*.nuspec")
+if(_wv2_nuspec)
+  list(GET _wv2_nuspec 0 _wv2_nuspec)
+  file(STRINGS "${_wv2_nuspec}" _wv2_version REGEX "<version>")
+  string(REGEX REPLACE ".*<version>(.*)</version>.*" "\\1" WebView2_VERSION "${_wv2_version}")
+else()
+  get_filename_component(WebView2_VERSION "${QUILLMAR_WEBVIEW2_SDK}" NAME)
+endif()
 if(WebView2_INCLUDE_DIR AND EXISTS "${WebView2_INCLUDE_DIR}/WebView2EnvironmentOptions.h")
   file(STRINGS "${WebView2_INCLUDE_DIR}/WebView2EnvironmentOptions.h" _wv2_target
        REGEX "#define CORE_WEBVIEW_TARGET_PRODUCT_VERSION")
