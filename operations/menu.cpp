@@ -1,6 +1,5 @@
 // Menu objects live on the main thread. Most commands run in the dispatch of their call, there;
-// the three that put a menu on screen (popup, set_as_app_menu, set_as_window_menu) start as
-// tasks on the worker pool that hand their work back to the main thread's queue.
+// the three that put a menu on screen (menu_on_screen.cpp) start as tasks on the worker pool.
 #include "operations/menu.h"
 
 #include <algorithm>
@@ -17,69 +16,14 @@
 #include "operations/main_thread.h"
 #include "operations/menu_defaults.h"
 #include "operations/menu_display.h"
+#include "operations/menu_on_screen.h"
 #include "operations/menu_options.h"
+#include "operations/menu_targets.h"
 #include "operations/resource_lookup.h"
 #include "operations/window_records.h"
 
 namespace quillmar {
 namespace {
-
-using Kinds = std::initializer_list<MenuKind>;
-
-constexpr Kinds kContainers = {MenuKind::Menu, MenuKind::Submenu};
-constexpr Kinds kLabelled = {MenuKind::MenuItem, MenuKind::Predefined, MenuKind::Submenu,
-                             MenuKind::Check, MenuKind::Icon};
-constexpr Kinds kSwitchable = {MenuKind::MenuItem, MenuKind::Submenu, MenuKind::Check,
-                               MenuKind::Icon};
-constexpr Kinds kWithShortcut = {MenuKind::MenuItem, MenuKind::Check, MenuKind::Icon};
-
-constexpr std::string_view kWindowNotFound = "window not found";
-
-// The refusal for a kind that an operation cannot act on, e.g. "text cannot act on a Menu".
-Error cannot_act(std::string_view command, MenuKind kind) {
-  const std::string_view name = kind_name(kind);
-  const bool vowel = name.front() == 'I';
-  return make_error(fmt::format("{} cannot act on {} {}", command, vowel ? "an" : "a", name));
-}
-
-// The object under `rid` in `caller`'s web view table, of `kind` when the call names one, if
-// the operation can act on its kind.
-Result<std::shared_ptr<MenuNode>> target_in(const WindowEntry* caller, std::string_view command,
-                                            uint32_t rid, std::optional<MenuKind> kind,
-                                            Kinds acts_on) {
-  auto node = caller ? caller->webview_resources.get_as<MenuNode>(rid) : nullptr;
-  if (!node || (kind && node->kind != *kind)) return make_error(invalid_resource(rid));
-  if (std::find(acts_on.begin(), acts_on.end(), node->kind) == acts_on.end()) {
-    return cannot_act(command, node->kind);
-  }
-  return node;
-}
-
-// [rid, id] of an object kept for the page, or [rid, id, kind] when `with_kind`.
-Result<Json> keep(ResourceTable& table, platform::Platform& platform,
-                  const std::shared_ptr<MenuNode>& node, bool with_kind) {
-  auto rid = table.add(node, platform);
-  if (!rid) return rid.error();
-  Json reference = Json::array({*rid, node->id});
-  if (with_kind) reference.push_back(kind_name(node->kind));
-  return reference;
-}
-
-Result<Json> keep(const Invocation& call, const std::shared_ptr<MenuNode>& node, bool with_kind) {
-  auto table = caller_resources(call);
-  if (!table) return make_error("runtime error: the web view is gone");
-  return keep(*table, call.host->platform(), node, with_kind);
-}
-
-void answer(Responder& responder, const Result<Json>& value) {
-  if (!value) return responder.fail(value.message());
-  responder.ok(*value);
-}
-
-bool refuse(Invocation& call, const Error& error) {
-  call.responder.fail(error.message);
-  return true;
-}
 
 // ---- creating ----
 
@@ -217,114 +161,6 @@ bool get(Invocation& call) {
 Result<Json> changed(Invocation& call, const MenuNode& node) {
   menu_item_state_changed(*call.host, node);
   return Json();
-}
-
-// ---- putting menus on screen ----
-
-// Runs `work` on the main thread by way of a worker task. The responder answers whatever
-// happens: a request the event loop drops unrun is answered as such.
-void as_task(Invocation& call, std::function<void(Responder&)> work) {
-  struct Pending {
-    explicit Pending(Responder r) : responder(std::move(r)) {}
-    Pending(const Pending&) = delete;
-    Pending& operator=(const Pending&) = delete;
-    ~Pending() {
-      if (responder.pending()) responder.fail(kReceiveFailed);
-    }
-    Responder responder;
-  };
-  auto pending = std::make_shared<Pending>(std::move(call.responder));
-  platform::EventLoop& loop = call.host->platform().loop();
-  auto task = [&loop, pending, work = std::move(work)]() mutable {
-    auto posted =
-        post_to_main(loop, [pending, work = std::move(work)] { work(pending->responder); });
-    if (!posted) pending->responder.fail(posted.message());
-  };
-  if (!call.host->workers().spawn(std::move(task))) pending->responder.fail(kSendFailed);
-}
-
-// The window a label names, or the calling window for none or "".
-std::shared_ptr<WindowEntry> window_named(CommandHost& host,
-                                          const std::weak_ptr<WindowEntry>& caller,
-                                          const std::optional<std::string>& label) {
-  if (label && !label->empty()) return host.window(*label);
-  auto window = caller.lock();
-  return window && host.window(window->label) == window ? window : nullptr;
-}
-
-bool popup(Invocation& call) {
-  Args args(call);
-  auto rid = args.required<uint32_t>("rid");
-  auto kind = args.required("kind", bind_kind);
-  auto label = args.optional<std::string>("window");
-  auto at = args.optional("at", parse_position_argument);
-  if (!args.ok()) return args.fail(call);
-  as_task(call, [host = call.host, caller = call.window, command = call.command, rid, kind, label,
-                 at](Responder& responder) {
-    auto node = target_in(caller.lock().get(), command, rid, kind, kContainers);
-    if (!node) return responder.fail(node.message());
-    auto window = window_named(*host, caller, label);
-    if (!window || !window->native) return responder.fail(kWindowNotFound);
-    std::optional<platform::PhysicalPosition> position;
-    if (at) {
-      position = to_physical(*at, window->native->scale_factor());
-      if (!position) return responder.fail("runtime error: the window has no usable scale factor");
-    }
-    // Kept until the next context menu, so that its items answer even if the page closes it.
-    window->popup_menu = *node;
-    window->native->menus().popup((*node)->menu_look(), position);
-    responder.ok(nullptr);
-  });
-  return true;
-}
-
-// Answers the menu a window or the application showed before, kept for the page.
-void answer_previous(CommandHost& host, const std::weak_ptr<WindowEntry>& caller,
-                     const std::shared_ptr<MenuNode>& previous, Responder& responder) {
-  if (!previous) return responder.ok(nullptr);
-  auto window = caller.lock();
-  if (!window) return responder.fail("runtime error: the web view is gone");
-  answer(responder, keep(window->webview_resources, host.platform(), previous, false));
-}
-
-bool set_as_app_menu(Invocation& call) {
-  Args args(call);
-  auto rid = args.required<uint32_t>("rid");
-  if (!args.ok()) return args.fail(call);
-  as_task(call, [host = call.host, caller = call.window, command = call.command,
-                 rid](Responder& responder) {
-    auto menu = target_in(caller.lock().get(), command, rid, MenuKind::Menu, {MenuKind::Menu});
-    if (!menu) return responder.fail(menu.message());
-    // Linux desktops have no application-wide menu bar: the menu shows on every window that
-    // has none of its own, and on windows created later.
-    auto previous = host->app_menu();
-    host->set_app_menu(*menu);
-    for (const std::string& label : host->window_labels()) {
-      if (auto window = host->window(label)) show_menu_bar(*host, *window);
-    }
-    answer_previous(*host, caller, previous, responder);
-  });
-  return true;
-}
-
-bool set_as_window_menu(Invocation& call) {
-  Args args(call);
-  auto rid = args.required<uint32_t>("rid");
-  auto label = args.optional<std::string>("window");
-  if (!args.ok()) return args.fail(call);
-  as_task(call, [host = call.host, caller = call.window, command = call.command, rid,
-                 label](Responder& responder) {
-    auto menu = target_in(caller.lock().get(), command, rid, MenuKind::Menu, {MenuKind::Menu});
-    if (!menu) return responder.fail(menu.message());
-    auto window = window_named(*host, caller, label);
-    if (!window || !window->native) return responder.fail(kWindowNotFound);
-    // What the window showed, its own menu bar or the application's.
-    auto previous = menu_bar_of(*host, *window);
-    window->window_menu = *menu;
-    show_menu_bar(*host, *window);
-    answer_previous(*host, caller, previous, responder);
-  });
-  return true;
 }
 
 // ---- the table ----
