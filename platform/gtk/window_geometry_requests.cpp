@@ -1,6 +1,6 @@
-// The window's geometry: the link that hands the request queue's requests (platform/
-// window_requests) to GTK, what the window manager answers in configure and state events, and the
-// size and position reports that follow.
+// The window's geometry: the link that hands the request queue's requests
+// (platform/window_requests.h) to GTK, what the window manager answers in configure and state
+// events, and the size and position reports that follow.
 #include <gtk/gtk.h>
 
 #include <algorithm>
