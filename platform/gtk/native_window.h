@@ -1,4 +1,7 @@
-// A GTK toplevel window holding one WebKit web view.
+// A GTK toplevel window holding one WebKit web view. One class, its methods in three files named
+// for what they do: native_window.cpp (the window, its signals and facts),
+// window_geometry_requests.cpp (size, position, full screen and maximised, as requests to the
+// window manager and its answers) and webview_host.cpp (the web view and its page).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -70,10 +73,31 @@ class NativeWindow final : public Window {
   WebViewHandlers& handlers() { return handlers_; }
 
  private:
+  // The window (native_window.cpp).
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_window_destroy(GtkWidget*, gpointer self);
+  // Window events for the core: each signal in its own small handler.
+  static void on_active(GObject*, GParamSpec*, gpointer self);
+  static void on_scale(GObject*, GParamSpec*, gpointer self);
+  void raise(WindowEvent event);
+  GdkWindow* gdk_window() const;
+  int scale() const;
+
+  // Its geometry (window_geometry_requests.cpp).
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  // Resized and Moved, for what the window manager changed since the last report.
+  void report_size(PhysicalSize inner);
+  void queue_position_report();
+  static gboolean on_position_report(gpointer self);
+  // What the window system shows now, in physical pixels.
+  Rect shown_frame() const;
+  PhysicalSize shown_inner_size() const;
+  WindowRequests::Shown shown(PhysicalSize inner) const;
+  // The window manager answered (a configure or state event).
+  void window_manager_answered(PhysicalSize inner);
+
+  // The web view (webview_host.cpp).
   static void on_webview_destroy(GtkWidget*, gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
@@ -89,22 +113,6 @@ class NativeWindow final : public Window {
                                         gpointer self);
   static void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer self);
   void report_load_failure(LoadFailure failure);
-  // Window events for the core: each signal in its own small handler.
-  static void on_active(GObject*, GParamSpec*, gpointer self);
-  static void on_scale(GObject*, GParamSpec*, gpointer self);
-  void raise(WindowEvent event);
-  // Resized and Moved, for what the window manager changed since the last report.
-  void report_size(PhysicalSize inner);
-  void queue_position_report();
-  static gboolean on_position_report(gpointer self);
-  GdkWindow* gdk_window() const;
-  int scale() const;
-  // What the window system shows now, in physical pixels.
-  Rect shown_frame() const;
-  PhysicalSize shown_inner_size() const;
-  WindowRequests::Shown shown(PhysicalSize inner) const;
-  // The window manager answered (a configure or state event).
-  void window_manager_answered(PhysicalSize inner);
 
   // Passes the window's requests on to GTK, in logical pixels.
   class RequestLink final : public WindowRequests::Manager {

@@ -1,0 +1,312 @@
+// The web view the window holds: building it, what the engine reports of its loads and its web
+// process, the page's messages, and what the core asks of the page.
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gtk/backend_scripts.h"
+#include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/logical_pixels.h"
+#include "platform/gtk/memory_return.h"
+#include "platform/gtk/native_window.h"
+#include "platform/gtk/page_answer.h"
+#include "platform/gtk/webkit_compat.h"
+
+namespace quillmar::platform::gtk {
+namespace {
+
+// The script world of the message relay (scripts/message_relay.js).
+constexpr const char* kBridgeWorld = "quillmar-bridge";
+
+}  // namespace
+
+Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebViewSpec& desc) {
+  content_ = webkit_user_content_manager_new();
+  std::vector<std::string> blocked;
+  for (const auto& prefix : desc.scriptless_url_prefixes) blocked.push_back(prefix + "*");
+  std::vector<const char*> block_list;
+  for (const auto& pattern : blocked) block_list.push_back(pattern.c_str());
+  block_list.push_back(nullptr);
+  // The message handler lives in the bridge's own script world, where only the relay runs, in
+  // the top-level document: page scripts of other frames cannot post as that document. Pages
+  // without the start-up scripts get no relay either.
+  WebKitUserScript* relay = webkit_user_script_new_for_world(
+      std::string(script::message_relay).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, block_list.data());
+  webkit_user_content_manager_add_script(content_, relay);
+  webkit_user_script_unref(relay);
+  for (const auto& source : desc.startup_scripts) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, block_list.data());
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+  }
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(content_, "ipc",
+                                                                            kBridgeWorld)) {
+    return make_error("failed to create webview: cannot register the message handler");
+  }
+  g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
+
+  WebKitSettings* settings =
+      webkit_settings_new_with_settings("enable-developer-extras", FALSE, "enable-javascript", TRUE,
+                                        "javascript-can-open-windows-automatically", FALSE,
+                                        "enable-back-forward-navigation-gestures", FALSE, nullptr);
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  webview_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                          "user-content-manager", content_, "settings", settings,
+                                          "website-policies", policies, nullptr));
+  g_object_unref(settings);
+  g_object_unref(policies);
+
+  // New windows are refused: the `create` signal answers no web view.
+  g_signal_connect(webview_, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                     return nullptr;
+                   }),
+                   nullptr);
+  // A page's window.close() removes only the web view; the window stays.
+  g_signal_connect(webview_, "close", G_CALLBACK(+[](WebKitWebView* view, gpointer) {
+                     gtk_widget_destroy(GTK_WIDGET(view));
+                   }),
+                   nullptr);
+  // No zoom by keys, wheel or pinch: the engine may change the level; put it back.
+  g_signal_connect(webview_, "notify::zoom-level",
+                   G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
+                     if (webkit_web_view_get_zoom_level(view) != 1.0)
+                       webkit_web_view_set_zoom_level(view, 1.0);
+                   }),
+                   nullptr);
+  g_signal_connect(webview_, "scroll-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventScroll* event, gpointer) -> gboolean {
+                     return (event->state & GDK_CONTROL_MASK) ? TRUE : FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(webview_, "destroy", G_CALLBACK(on_webview_destroy), this);
+  if (drag_drop_) {
+    file_drop_ = std::make_unique<FileDrop>(GTK_WIDGET(webview_),
+                                            [this](Drag drag) { raise(std::move(drag)); });
+  }
+  g_signal_connect(webview_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     auto* w = static_cast<NativeWindow*>(self);
+                     if (event == WEBKIT_LOAD_COMMITTED && w->handlers_.on_page_load) {
+                       w->handlers_.on_page_load();
+                     }
+                   }),
+                   this);
+  connect_page_watch();
+  platform_.routes_[webview_] = &handlers_;
+
+  // The window holds a box: the menu bar (shown once a page sets one) above the web view.
+  menus_->attach(webview_);
+  webkit_web_view_load_uri(webview_, desc.url.c_str());
+  gtk_widget_show_all(window_);
+  return {};
+}
+
+namespace {
+
+// A failed load in plain terms, from the engine's error.
+LoadFailureKind failure_kind(const GError* error) {
+  if (error->domain == G_RESOLVER_ERROR) return LoadFailureKind::HostNotFound;
+  if (error->domain == G_TLS_ERROR) return LoadFailureKind::Tls;
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CONNECTION_REFUSED:
+        return LoadFailureKind::ConnectionRefused;
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+      case G_IO_ERROR_HOST_NOT_FOUND:
+        return LoadFailureKind::Unreachable;
+      case G_IO_ERROR_TIMED_OUT:
+        return LoadFailureKind::TimedOut;
+      default:
+        break;
+    }
+  }
+  return LoadFailureKind::Other;
+}
+
+// Loads that stopped because something else was wanted: a newer navigation, the launcher's own
+// choice (a response it refused), or a download.
+bool is_cancellation(const GError* error) {
+  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR,
+                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+         g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION);
+}
+
+std::string tls_failure_text(GTlsCertificateFlags errors) {
+  std::string text = "the server's certificate";
+  if (errors & G_TLS_CERTIFICATE_UNKNOWN_CA)
+    text += " is not signed by a trusted authority";
+  else if (errors & G_TLS_CERTIFICATE_BAD_IDENTITY)
+    text += " is for another site";
+  else if (errors & G_TLS_CERTIFICATE_EXPIRED)
+    text += " has expired";
+  else if (errors & G_TLS_CERTIFICATE_NOT_ACTIVATED)
+    text += " is not valid yet";
+  else if (errors & G_TLS_CERTIFICATE_REVOKED)
+    text += " has been revoked";
+  else if (errors & G_TLS_CERTIFICATE_INSECURE)
+    text += " uses an insecure algorithm";
+  else
+    text += " could not be verified";
+  return text;
+}
+
+}  // namespace
+
+void NativeWindow::connect_page_watch() {
+  g_signal_connect(webview_, "load-failed", G_CALLBACK(on_load_failed), this);
+  g_signal_connect(webview_, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
+  g_signal_connect(webview_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(webview_, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed),
+                   this);
+}
+
+void NativeWindow::report_load_failure(LoadFailure failure) {
+  if (handlers_.on_load_failed) handlers_.on_load_failed(std::move(failure));
+}
+
+gboolean NativeWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                      gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  const std::string url = uri ? uri : "";
+  if (is_cancellation(error)) return TRUE;
+  // Already reported, with the certificate's own reason.
+  if (!w->tls_failed_uri_.empty() && w->tls_failed_uri_ == url) {
+    w->tls_failed_uri_.clear();
+    return TRUE;
+  }
+  w->report_load_failure({failure_kind(error), url, error->message, 0});
+  return TRUE;  // the core shows its own page: not the engine's
+}
+
+gboolean NativeWindow::on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                     GTlsCertificateFlags errors, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  // Never an exception for the certificate: the load fails, whatever the player would choose.
+  w->tls_failed_uri_ = uri ? uri : "";
+  w->report_load_failure({LoadFailureKind::Tls, w->tls_failed_uri_, tls_failure_text(errors), 0});
+  return TRUE;
+}
+
+gboolean NativeWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!compat::is_top_document_response(response_decision)) return FALSE;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+  const guint status = webkit_uri_response_get_status_code(response);
+  if (status < 500 || status > 599) return FALSE;
+  // A server error page is not the game: the core shows its own page instead.
+  auto* w = static_cast<NativeWindow*>(self);
+  const char* uri = webkit_uri_response_get_uri(response);
+  webkit_policy_decision_ignore(decision);
+  w->report_load_failure({LoadFailureKind::ServerError, uri ? uri : "",
+                          "the server answered with HTTP status " + std::to_string(status),
+                          static_cast<int>(status)});
+  return TRUE;
+}
+
+void NativeWindow::on_web_process_terminated(WebKitWebView*,
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (!w->handlers_.on_web_process_gone) return;
+  WebProcessEnd why = WebProcessEnd::Crashed;
+  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) why = WebProcessEnd::OutOfMemory;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) why = WebProcessEnd::Ended;
+  w->handlers_.on_web_process_gone(why);
+}
+
+void NativeWindow::on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (w->handlers_.on_responsiveness)
+    w->handlers_.on_responsiveness(webkit_web_view_get_is_web_process_responsive(view));
+}
+
+void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  w->file_drop_.reset();
+  w->platform_.routes_.erase(w->webview_);
+  g_signal_handlers_disconnect_by_data(w->webview_, w);
+  w->webview_ = nullptr;
+  w->menus_->webview_gone();
+  if (w->handlers_.on_webview_destroyed) w->handlers_.on_webview_destroyed();
+}
+
+void NativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                     gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (!w->webview_ || !w->handlers_.on_message) return;
+  // The relay sends {url, message}: the URL of the document that posted, which may already be
+  // gone (the web view's own address moves on as soon as a new load starts).
+  JSCValue* value = compat::script_message_value(result);
+  auto text = [value](const char* name) {
+    std::string out;
+    if (!jsc_value_is_object(value)) return out;
+    JSCValue* member = jsc_value_object_get_property(value, name);
+    if (jsc_value_is_string(member)) {
+      gchar* chars = jsc_value_to_string(member);
+      out = chars ? chars : "";
+      g_free(chars);
+    }
+    g_object_unref(member);
+    return out;
+  };
+  w->handlers_.on_message(text("message"), text("url"));
+}
+
+Result<Rect> NativeWindow::webview_bounds() const {
+  if (!webview_ || !window_) return make_error("the web view is gone");
+  // Measured from the toplevel's own origin, which is the client area's (inner_position): what
+  // the window holds above the web view, a menu bar, shows in the offset.
+  auto* view = GTK_WIDGET(webview_);
+  int x = 0, y = 0;
+  if (!gtk_widget_translate_coordinates(view, window_, 0, 0, &x, &y)) {
+    return make_error("the web view is not shown in its window");
+  }
+  const int s = scale();
+  return Rect{{to_physical(x, s), to_physical(y, s)},
+              {to_physical_size(gtk_widget_get_allocated_width(view), s),
+               to_physical_size(gtk_widget_get_allocated_height(view), s)}};
+}
+
+std::string NativeWindow::webview_url() const {
+  const char* uri = webview_ ? webkit_web_view_get_uri(webview_) : nullptr;
+  return uri ? uri : "";
+}
+
+Result<void> NativeWindow::evaluate_script(std::string script) {
+  if (!webview_) return make_error("the web view is gone");
+  note_traffic(script.size());
+  webkit_web_view_evaluate_javascript(webview_, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return {};
+}
+
+void NativeWindow::after_page_scripts(std::function<void(bool)> then) {
+  gtk::after_page_scripts(webview_, std::move(then));
+}
+
+void NativeWindow::page_confirms(std::string expression, std::function<void(bool)> then) {
+  gtk::page_confirms(webview_, expression, std::move(then));
+}
+
+void NativeWindow::load_url(const std::string& url) {
+  if (webview_) webkit_web_view_load_uri(webview_, url.c_str());
+}
+
+void NativeWindow::terminate_web_process() {
+  if (webview_) webkit_web_view_terminate_web_process(webview_);
+}
+
+}  // namespace quillmar::platform::gtk

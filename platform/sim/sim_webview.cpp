@@ -1,0 +1,124 @@
+// The web view side of SimWindow: scripts, loads, scheme requests and their streamed bodies,
+// posted messages, navigation, and the content process ending. The window side is in
+// sim_window.cpp.
+#include <algorithm>
+#include <utility>
+
+#include "platform/sim/sim_platform.h"
+#include "platform/sim/sim_window.h"
+
+namespace quillmar::platform::sim {
+
+void SimWindow::load_url(const std::string& url) {
+  loads.push_back(url);
+  url_ = url;
+}
+
+void SimWindow::terminate_web_process() {
+  ++web_process_terminations;
+  platform_.loop().post([this, alive = alive_] {
+    if (*alive) web_process_gone(WebProcessEnd::Ended);
+  });
+}
+
+void SimWindow::load_fails(platform::LoadFailure failure) {
+  if (handlers_.on_load_failed) handlers_.on_load_failed(std::move(failure));
+}
+
+void SimWindow::web_process_gone(WebProcessEnd why) {
+  page_answers = false;
+  if (handlers_.on_web_process_gone) handlers_.on_web_process_gone(why);
+}
+
+void SimWindow::responsiveness_changes(bool responsive) {
+  if (handlers_.on_responsiveness) handlers_.on_responsiveness(responsive);
+}
+
+Result<void> SimWindow::evaluate_script(std::string script) {
+  if (!has_webview_) return make_error("the web view is gone");
+  if (script_failure) return make_error(*script_failure);
+  scripts_.push_back(std::move(script));
+  return {};
+}
+
+Result<Rect> SimWindow::webview_bounds() const {
+  if (!has_webview_) return make_error("the web view is gone");
+  const PhysicalSize inner = inner_size();
+  const uint32_t top = std::min(menus_.menu_bar_height(), inner.height);
+  return Rect{{0, static_cast<int32_t>(top)}, {inner.width, inner.height - top}};
+}
+
+void SimWindow::after_page_scripts(std::function<void(bool)> then) {
+  then(has_webview_ && page_answers);
+}
+
+void SimWindow::page_confirms(std::string expression, std::function<void(bool)> then) {
+  then(has_webview_ && page_answers && (!page_evaluates || page_evaluates(expression)));
+}
+
+void SimWindow::crash_content_process() {
+  web_process_gone(WebProcessEnd::Crashed);
+}
+
+void SimWindow::send_scheme_request(std::string_view scheme, SchemeRequest request,
+                                    SchemeResponder responder) {
+  handlers_.on_scheme_request(scheme, std::move(request), std::move(responder));
+}
+
+struct SimWindow::BodyStream {
+  std::string scheme;
+  SchemeRequest request;
+  std::vector<std::string> pieces;
+  size_t next = 0;
+  std::optional<std::string> read_error;
+  BodyCollector body;
+  SchemeResponder responder;
+
+  explicit BodyStream(size_t limit) : body(limit) {}
+};
+
+void SimWindow::stream_scheme_request(std::string_view scheme, SchemeRequest head,
+                                      std::vector<std::string> pieces,
+                                      std::optional<std::string> read_error,
+                                      SchemeResponder responder) {
+  auto stream = std::make_shared<BodyStream>(platform_.request_body_limit);
+  stream->scheme = std::string(scheme);
+  stream->request = std::move(head);
+  stream->pieces = std::move(pieces);
+  stream->read_error = std::move(read_error);
+  stream->responder = std::move(responder);
+  read_next_piece(std::move(stream));
+}
+
+void SimWindow::read_next_piece(std::shared_ptr<BodyStream> stream) {
+  platform_.loop_.post([this, alive = alive_, stream] {
+    if (!*alive) return;
+    if (stream->next < stream->pieces.size() &&
+        stream->body.append(stream->pieces[stream->next++])) {
+      read_next_piece(stream);
+      return;
+    }
+    if (stream->read_error) stream->body.fail(*stream->read_error);
+    stream->body.finish(stream->request);
+    handlers_.on_scheme_request(stream->scheme, std::move(stream->request),
+                                std::move(stream->responder));
+  });
+}
+
+void SimWindow::post_message(std::string message, std::string document_url) {
+  handlers_.on_message(std::move(message), std::move(document_url));
+}
+
+void SimWindow::page_closes_webview() {
+  if (!has_webview_) return;
+  has_webview_ = false;
+  if (handlers_.on_webview_destroyed) handlers_.on_webview_destroyed();
+}
+
+void SimWindow::navigate(const std::string& url) {
+  url_ = url;
+  page_answers = true;  // a new document, in a fresh content process if the last one ended
+  if (handlers_.on_page_load) handlers_.on_page_load();
+}
+
+}  // namespace quillmar::platform::sim
