@@ -113,6 +113,7 @@ void reveal(const Task& task, const std::vector<std::string>& paths) {
   if (!groups) return task.responder->fail(groups.message());
   for (const FolderItems& group : *groups) {
     const ShowItemsOutcome shown = task.desktop->show_items(group.folder, group.items);
+    if (shown.kind == ShowItemsOutcome::Kind::Failed) return task.responder->fail(shown.detail);
     if (shown.kind != ShowItemsOutcome::Kind::NoFileManager) continue;
     if (auto error = task.desktop->open_path(group.folder, std::nullopt)) {
       return task.responder->fail(describe(*error));
