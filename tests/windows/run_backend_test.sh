@@ -55,7 +55,21 @@ run() {
   wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$handler" /f >/dev/null 2>&1
   wine reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
     /v AppsUseLightTheme /f >/dev/null 2>&1 || true
-  QUILLMAR_TEST_LINK_RECORD="Z:${record//\//\\}" wine "$out/win32_backend_test.exe"
+  # Presses Alt+F4 on the test window when the test asks, as a player would.
+  signal="$PWD/$out/close-signal.txt"
+  rm -f "$signal"
+  (
+    for _ in $(seq 600); do
+      if [ -f "$signal" ]; then
+        # The test window has the focus (the test brought it to the front before asking).
+        xdotool key --clearmodifiers alt+F4
+        break
+      fi
+      sleep 0.1
+    done
+  ) &
+  QUILLMAR_TEST_LINK_RECORD="Z:${record//\//\\}" QUILLMAR_TEST_CLOSE_SIGNAL="Z:${signal//\//\\}" \
+    wine "$out/win32_backend_test.exe"
 }
 export -f run
 export out handler record

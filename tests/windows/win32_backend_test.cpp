@@ -10,6 +10,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -70,11 +71,12 @@ struct Recorder {
   int close_requests = 0;
   int destroyed = 0;
 
+  // The events of one kind, from the `from`th event on.
   template <class T>
-  std::vector<T> all() const {
+  std::vector<T> all(size_t from = 0) const {
     std::vector<T> out;
-    for (const auto& e : events)
-      if (auto* v = std::get_if<T>(&e)) out.push_back(*v);
+    for (size_t i = from; i < events.size(); ++i)
+      if (auto* v = std::get_if<T>(&events[i])) out.push_back(*v);
     return out;
   }
 };
@@ -133,27 +135,6 @@ class Driver {
  private:
   EventLoop& loop_;
 };
-
-// A Unix program run from the Windows side (Wine starts ELF files given by path); empty when
-// it cannot be started, with the reason on standard output.
-bool run_unix(const std::wstring& command_line) {
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::wstring line = command_line;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi)) {
-    std::printf("note  cannot start %ls: %s\n", command_line.c_str(),
-                quillmar::platform::win32::system_message(GetLastError()).c_str());
-    return false;
-  }
-  WaitForSingleObject(pi.hProcess, 10000);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return code == 0;
-}
 
 // An HDROP as the shell hands one over: DROPFILES, then the wide paths, each ended by a zero,
 // and a final zero.
@@ -293,6 +274,7 @@ void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) 
         "the web view host covers the client area");
 
   // Leaving full screen gives the 1280x720 client area and the frame back.
+  size_t mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] { w.set_fullscreen(false); });
   check(d.wait_for([&] {
           return !w.is_fullscreen() && w.inner_size() == PhysicalSize{1280, 720};
@@ -303,8 +285,9 @@ void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) 
         "out of full screen the window has its frame",
         d.on_main([&] { return text(w.outer_size()); }));
   check(d.on_main([&] {
-          auto resized = r.all<Resized>();
-          return !resized.empty() && resized.back().inner_size == PhysicalSize{1280, 720};
+          return std::ranges::any_of(r.all<Resized>(mark), [](const Resized& e) {
+            return e.inner_size == PhysicalSize{1280, 720};
+          });
         }),
         "a Resized event told the core of 1280x720");
   check(d.on_main([&] {
@@ -317,23 +300,27 @@ void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) 
   std::printf("note  visible frame bounds: %s\n", frame ? text(*frame).c_str() : "none");
 
   // set_inner_size: the client area, whatever the frame.
+  mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] { w.set_inner_size({800, 600}); });
   check(d.wait_for([&] { return w.inner_size() == PhysicalSize{800, 600}; }),
         "set_inner_size gives that client area", d.on_main([&] { return text(w.inner_size()); }));
   check(d.on_main([&] {
-          auto resized = r.all<Resized>();
-          return !resized.empty() && resized.back().inner_size == PhysicalSize{800, 600};
+          return std::ranges::any_of(r.all<Resized>(mark), [](const Resized& e) {
+            return e.inner_size == PhysicalSize{800, 600};
+          });
         }),
         "and a Resized event");
 
   // set_outer_position and a placement computed from the frame (the core's centring).
+  mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] { w.set_outer_position({100, 120}); });
   check(d.wait_for([&] { return w.outer_position() == PhysicalPosition{100, 120}; }),
         "set_outer_position moves the frame's corner",
         d.on_main([&] { return text(w.outer_position()); }));
   check(d.wait_for([&] {
-          auto moved = r.all<Moved>();
-          return !moved.empty() && moved.back().position == PhysicalPosition{100, 120};
+          return std::ranges::any_of(r.all<Moved>(mark), [](const Moved& e) {
+            return e.position == PhysicalPosition{100, 120};
+          });
         }),
         "and a Moved event");
   check(d.on_main([&] {
@@ -448,6 +435,7 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
   // Focus: another window takes it, present() brings this one back.
   Recorder other_events;
   std::unique_ptr<NativeWindow> other;
+  size_t mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] {
     other = std::make_unique<NativeWindow>(loop, recording(other_events));
     WindowSpec spec = main_spec("Other");
@@ -459,14 +447,16 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
   check(d.wait_for([&] { return other->is_focused() && !w.is_focused(); }),
         "a new window takes the focus");
   check(d.on_main([&] {
-          auto focus = r.all<FocusChanged>();
-          return !focus.empty() && !focus.back().focused;
+          return std::ranges::any_of(r.all<FocusChanged>(mark),
+                                     [](const FocusChanged& e) { return !e.focused; });
         }),
         "the first window reports FocusChanged false");
+  mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] { w.present(); });
   check(d.wait_for([&] {
-          auto focus = r.all<FocusChanged>();
-          return w.is_focused() && !focus.empty() && focus.back().focused;
+          return w.is_focused() && std::ranges::any_of(r.all<FocusChanged>(mark), [](const auto& e) {
+                   return e.focused;
+                 });
         }),
         "present() brings it back with FocusChanged true");
 
@@ -482,18 +472,20 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
   d.on_main([&] { other.reset(); });
 }
 
-// The user closes the window through the window manager (xdotool, outside the program).
+// The user closes the window through the window manager: the script that runs this test
+// presses Alt+F4 on it (xdotool) when asked through the file QUILLMAR_TEST_CLOSE_SIGNAL names.
 void user_close_checks(Driver& d, NativeWindow& w, Recorder& r) {
   const int before = d.on_main([&] { return r.close_requests; });
-  const bool ran = run_unix(L"/usr/bin/xdotool search --name \"^Quillmar test$\" windowclose") ||
-                   run_unix(L"/usr/bin/xdotool search --name \"^Quillmar test$\" key --window %1 alt+F4");
-  if (!ran) {
-    // Without the Unix tool, the message the close button sends.
+  const char* signal = std::getenv("QUILLMAR_TEST_CLOSE_SIGNAL");
+  if (signal) {
+    std::ofstream(signal) << "close\n";
+  } else {
+    // Without the outside helper, the message the close button sends.
     PostMessageW(w.handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
   }
-  check(d.wait_for([&] { return r.close_requests > before; }),
-        ran ? "closing from the window manager reaches on_close_requested"
-            : "SC_CLOSE reaches on_close_requested");
+  check(d.wait_for([&] { return r.close_requests > before; }, 10000ms),
+        signal ? "Alt+F4 through the window manager reaches on_close_requested"
+               : "SC_CLOSE reaches on_close_requested");
   check(d.on_main([&] { return IsWindow(w.handle()) && r.destroyed == 0; }),
         "and the window stays until the core decides");
 }
@@ -542,9 +534,9 @@ void desktop_checks(Win32Platform& platform) {
     }
     check(reached, "the link reaches the desktop's handler unchanged", got);
   }
-  std::thread with([&] { opened = desktop.open_uri(link, std::string("C:\\no\\such\\browser.exe")); });
+  std::thread with([&] { opened = desktop.open_uri(link, std::string("C:\\windows\\no-such-browser.exe")); });
   with.join();
-  check(!seen.empty() && seen.back().file == L"C:\\no\\such\\browser.exe" &&
+  check(!seen.empty() && seen.back().file == L"C:\\windows\\no-such-browser.exe" &&
             seen.back().parameters == quote_argument(quillmar::platform::win32::widen(link)),
         "a named program gets the link as its one argument");
   check(opened && opened->code == ERROR_FILE_NOT_FOUND, "a missing program is the shell's error",
