@@ -1,15 +1,16 @@
 #include "platform/win32/missing_runtime_dialog.h"
 
-#include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <string>
 
 namespace quillmar::platform::win32 {
 namespace {
 
-constexpr wchar_t kDownloadPage[] = L"https://developer.microsoft.com/en-us/microsoft-edge/webview2/";
+constexpr wchar_t kDownloadPage[] =
+    L"https://developer.microsoft.com/en-us/microsoft-edge/webview2/";
 
 constexpr wchar_t kText[] =
     L"Could not find the WebView2 Runtime.\n\n"

@@ -1,8 +1,8 @@
 #include "platform/win32/native_window.h"
 
-#include <windows.h>
 #include <dwmapi.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cmath>
 #include <utility>
@@ -125,8 +125,7 @@ Result<void> NativeWindow::create(const WindowSpec& spec) {
   requests_.shown(shown(), loop_.now());
   if (spec.fullscreen) {
     // Out of full screen it has its configured size, where the system placed it.
-    requests_.open_fullscreen(
-        {physical(spec.width, dpi), physical(spec.height, dpi)}, loop_.now());
+    requests_.open_fullscreen({physical(spec.width, dpi), physical(spec.height, dpi)}, loop_.now());
     deadline_.watch();
   }
   if (spec.visible) {
@@ -140,8 +139,7 @@ Result<void> NativeWindow::create(const WindowSpec& spec) {
 
 // ---- window messages -------------------------------------------------------------------
 
-LRESULT CALLBACK NativeWindow::window_proc(HWND hwnd, UINT message, WPARAM wparam,
-                                           LPARAM lparam) {
+LRESULT CALLBACK NativeWindow::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     auto* self = static_cast<NativeWindow*>(create->lpCreateParams);
@@ -351,12 +349,11 @@ void NativeWindow::place(Placement where) {
         if (decorations_) {
           if (auto now = visible_frame_bounds(); now && !fullscreen_) {
             const Rect outer = to_rect(window_rect());
-            visible = Rect{{static_cast<int32_t>(frame.position.x + (now->position.x -
-                                                                     outer.position.x)),
-                            static_cast<int32_t>(frame.position.y + (now->position.y -
-                                                                     outer.position.y))},
-                           {frame.size.width - (outer.size.width - now->size.width),
-                            frame.size.height - (outer.size.height - now->size.height)}};
+            visible = Rect{
+                {static_cast<int32_t>(frame.position.x + (now->position.x - outer.position.x)),
+                 static_cast<int32_t>(frame.position.y + (now->position.y - outer.position.y))},
+                {frame.size.width - (outer.size.width - now->size.width),
+                 frame.size.height - (outer.size.height - now->size.height)}};
           } else {
             visible = frame;
           }
@@ -439,7 +436,8 @@ bool NativeWindow::is_always_on_top() const {
 std::string NativeWindow::title() const {
   if (!hwnd_) return {};
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd_, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(hwnd_, text.data(), static_cast<int>(text.size()))));
   return narrow(text);
 }
 

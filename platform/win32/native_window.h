@@ -8,8 +8,8 @@
 // under Wine may answer again later).
 #pragma once
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <optional>
 #include <string>

@@ -3,10 +3,10 @@
 // system. Closing the descriptor, or the process ending, releases it.
 #include "platform/profile_lock.h"
 
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <system_error>
@@ -23,8 +23,8 @@ Result<std::optional<ProfileLock>> ProfileLock::take(const std::string& dir) {
   if (ec) return make_error(dir + ": " + ec.message());
   const std::filesystem::path file = folder / L"launcher.lock";
   const std::string shown = dir + "\\launcher.lock";
-  const int fd = _wopen(file.c_str(), _O_RDWR | _O_CREAT | _O_NOINHERIT | _O_BINARY,
-                        _S_IREAD | _S_IWRITE);
+  const int fd =
+      _wopen(file.c_str(), _O_RDWR | _O_CREAT | _O_NOINHERIT | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) return make_error(shown + ": " + win32::system_message(GetLastError()));
   auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   OVERLAPPED at{};

@@ -1,9 +1,9 @@
 #include "platform/win32/win32_desktop.h"
 
-#include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <memory>
 #include <vector>
@@ -18,8 +18,9 @@ namespace {
 class ComScope {
  public:
   ComScope()
-      : initialised_(SUCCEEDED(
-            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+      : initialised_(
+            SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {
+  }
   ~ComScope() {
     if (initialised_) CoUninitialize();
   }
@@ -126,8 +127,8 @@ ShowItemsOutcome Win32Desktop::show_items(const std::string& folder,
     selected.push_back(id.get());
     item_ids.push_back(std::move(id));
   }
-  const HRESULT hr = SHOpenFolderAndSelectItems(
-      folder_id.get(), static_cast<UINT>(selected.size()), selected.data(), 0);
+  const HRESULT hr = SHOpenFolderAndSelectItems(folder_id.get(), static_cast<UINT>(selected.size()),
+                                                selected.data(), 0);
   if (SUCCEEDED(hr)) return {Kind::Shown, {}};
   if (hr != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
     // Explorer answered and could not select: the next folder goes on.
@@ -136,8 +137,7 @@ ShowItemsOutcome Win32Desktop::show_items(const std::string& folder,
   // The shell lost a file on the way: the folder itself opens, nothing selected.
   const ShellRequest open_folder{is_folder(items.front()) ? L"explore" : L"", widen(folder), {}};
   if (auto error = execute(open_folder)) {
-    return {Kind::Failed,
-            error->text + " (os error " + std::to_string(error->code) + ")"};
+    return {Kind::Failed, error->text + " (os error " + std::to_string(error->code) + ")"};
   }
   return {Kind::Shown, {}};
 }

@@ -35,8 +35,8 @@ HICON icon_from_rgba(std::string_view rgba, uint32_t width, uint32_t height) {
     out[i * 4 + 3] = static_cast<uint8_t>(rgba[i * 4 + 3]);
   }
   std::vector<uint8_t> mask_bits(((width + 15) / 16) * 2 * height, 0);
-  HBITMAP mask = CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1,
-                              mask_bits.data());
+  HBITMAP mask =
+      CreateBitmap(static_cast<int>(width), static_cast<int>(height), 1, 1, mask_bits.data());
   ICONINFO info{};
   info.fIcon = TRUE;
   info.hbmColor = color;

@@ -6,9 +6,9 @@
 // Environment: QUILLMAR_TEST_LINK_RECORD names the file (Z:\... under Wine) that the recording
 // link handler writes each link it is handed to; without it the link test checks the shell
 // request's arguments only.
-#include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <array>
@@ -20,8 +20,8 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -235,66 +235,67 @@ void dpi_and_monitor_checks(Driver& d, Platform& platform) {
   auto primary = d.on_main([&] { return platform.primary_monitor(); });
   check(primary.ok() && *primary && **primary == m, "the primary monitor is that one");
   auto cursor = d.on_main([&] { return platform.cursor_position(); });
-  check(cursor.ok() && m.bounds.contains(static_cast<int64_t>(cursor->x),
-                                         static_cast<int64_t>(cursor->y)),
+  check(cursor.ok() &&
+            m.bounds.contains(static_cast<int64_t>(cursor->x), static_cast<int64_t>(cursor->y)),
         "the cursor position lies on the screen");
 }
 
 void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) {
   const Rect screen{{0, 0}, {1920, 1080}};
   check(d.wait_for([&] {
-          return w.is_fullscreen() && Rect{w.outer_position(), w.outer_size()} == screen;
-        }),
-        "opens in full screen over the whole monitor",
-        d.on_main([&] { return text(Rect{w.outer_position(), w.outer_size()}); }));
-  check(d.on_main([&] { return w.inner_size() == PhysicalSize{1920, 1080} && !w.is_decorated(); }),
+    return w.is_fullscreen() && Rect{w.outer_position(), w.outer_size()} == screen;
+  }),
+        "opens in full screen over the whole monitor", d.on_main([&] {
+          return text(Rect{w.outer_position(), w.outer_size()});
+        }));
+  check(d.on_main([&] {
+    return w.inner_size() == PhysicalSize{1920, 1080} && !w.is_decorated();
+  }),
         "full screen is borderless: the client area is the monitor");
   check(d.on_main([&] { return w.title(); }) == "Quillmar test", "the title");
   check(d.on_main([&] { return w.scale_factor(); }) == 1.0, "the window's scale factor");
   check(d.on_main([&] {
-          return w.is_visible() && w.is_enabled() && w.is_resizable() && w.is_maximizable() &&
-                 w.is_minimizable() && w.is_closable() && !w.is_always_on_top() &&
-                 !w.is_minimized() && !w.is_maximized();
-        }),
+    return w.is_visible() && w.is_enabled() && w.is_resizable() && w.is_maximizable() &&
+           w.is_minimizable() && w.is_closable() && !w.is_always_on_top() && !w.is_minimized() &&
+           !w.is_maximized();
+  }),
         "the window's flags as made");
-  check(d.on_main([&] {
-          return SendMessageW(w.handle(), WM_GETICON, ICON_BIG, 0) != 0;
-        }),
+  check(d.on_main([&] { return SendMessageW(w.handle(), WM_GETICON, ICON_BIG, 0) != 0; }),
         "the window has the icon made from RGBA");
   check(d.on_main([&] { return w.theme(); }) == Theme::Light, "a fresh prefix's theme is light");
-  check(!d.on_main([&] { return w.has_webview(); }) &&
-            !d.on_main([&] { return w.evaluate_script("1").ok(); }) &&
-            !d.on_main([&] { return w.webview_bounds().ok(); }),
+  check(!d.on_main([&] { return w.has_webview(); }) && !d.on_main([&] {
+    return w.evaluate_script("1").ok();
+  }) && !d.on_main([&] { return w.webview_bounds().ok(); }),
         "no web view yet: scripts and bounds fail");
   check(d.on_main([&] {
-          RECT host{};
-          GetClientRect(w.webview_host(), &host);
-          return host.right == 1920 && host.bottom == 1080;
-        }),
+    RECT host{};
+    GetClientRect(w.webview_host(), &host);
+    return host.right == 1920 && host.bottom == 1080;
+  }),
         "the web view host covers the client area");
 
   // Leaving full screen gives the 1280x720 client area and the frame back.
   size_t mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] { w.set_fullscreen(false); });
   check(d.wait_for([&] {
-          return !w.is_fullscreen() && w.inner_size() == PhysicalSize{1280, 720};
-        }),
+    return !w.is_fullscreen() && w.inner_size() == PhysicalSize{1280, 720};
+  }),
         "leaving full screen gives a 1280x720 client area",
         d.on_main([&] { return text(w.inner_size()); }));
   check(d.on_main([&] { return w.is_decorated() && w.outer_size().height > 720u; }),
         "out of full screen the window has its frame",
         d.on_main([&] { return text(w.outer_size()); }));
   check(d.on_main([&] {
-          return std::ranges::any_of(r.all<Resized>(mark), [](const Resized& e) {
-            return e.inner_size == PhysicalSize{1280, 720};
-          });
-        }),
+    return std::ranges::any_of(r.all<Resized>(mark), [](const Resized& e) {
+      return e.inner_size == PhysicalSize{1280, 720};
+    });
+  }),
         "a Resized event told the core of 1280x720");
   check(d.on_main([&] {
-          RECT host{};
-          GetClientRect(w.webview_host(), &host);
-          return host.right == 1280 && host.bottom == 720;
-        }),
+    RECT host{};
+    GetClientRect(w.webview_host(), &host);
+    return host.right == 1280 && host.bottom == 720;
+  }),
         "the web view host follows the client area");
   const auto frame = d.on_main([&] { return w.visible_frame_bounds(); });
   std::printf("note  visible frame bounds: %s\n", frame ? text(*frame).c_str() : "none");
@@ -302,31 +303,35 @@ void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) 
   // set_inner_size: the client area, whatever the frame.
   mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] { w.set_inner_size({800, 600}); });
-  check(d.wait_for([&] { return w.inner_size() == PhysicalSize{800, 600}; }),
+  check(d.wait_for([&] {
+    return w.inner_size() == PhysicalSize{800, 600};
+  }),
         "set_inner_size gives that client area", d.on_main([&] { return text(w.inner_size()); }));
   check(d.on_main([&] {
-          return std::ranges::any_of(r.all<Resized>(mark), [](const Resized& e) {
-            return e.inner_size == PhysicalSize{800, 600};
-          });
-        }),
+    return std::ranges::any_of(r.all<Resized>(mark), [](const Resized& e) {
+      return e.inner_size == PhysicalSize{800, 600};
+    });
+  }),
         "and a Resized event");
 
   // set_outer_position and a placement computed from the frame (the core's centring).
   mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] { w.set_outer_position({100, 120}); });
-  check(d.wait_for([&] { return w.outer_position() == PhysicalPosition{100, 120}; }),
+  check(d.wait_for([&] {
+    return w.outer_position() == PhysicalPosition{100, 120};
+  }),
         "set_outer_position moves the frame's corner",
         d.on_main([&] { return text(w.outer_position()); }));
   check(d.wait_for([&] {
-          return std::ranges::any_of(r.all<Moved>(mark), [](const Moved& e) {
-            return e.position == PhysicalPosition{100, 120};
-          });
-        }),
+    return std::ranges::any_of(r.all<Moved>(mark), [](const Moved& e) {
+      return e.position == PhysicalPosition{100, 120};
+    });
+  }),
         "and a Moved event");
   check(d.on_main([&] {
-          const PhysicalPosition inner = w.inner_position(), outer = w.outer_position();
-          return inner.x > outer.x && inner.y > outer.y;
-        }),
+    const PhysicalPosition inner = w.inner_position(), outer = w.outer_position();
+    return inner.x > outer.x && inner.y > outer.y;
+  }),
         "the client area's corner lies inside the frame");
   auto work = d.on_main([&] { return platform.monitors(); });
   const Rect wa = work.ok() && !work->empty() ? work->front().work_area : screen;
@@ -349,10 +354,11 @@ void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) 
         "full screen again");
   d.on_main([&] { w.set_fullscreen(false); });
   check(d.wait_for([&] {
-          return !w.is_fullscreen() && Rect{w.outer_position(), w.outer_size()} == before;
-        }),
-        "leaving it restores the frame from before",
-        d.on_main([&] { return text(Rect{w.outer_position(), w.outer_size()}); }));
+    return !w.is_fullscreen() && Rect{w.outer_position(), w.outer_size()} == before;
+  }),
+        "leaving it restores the frame from before", d.on_main([&] {
+          return text(Rect{w.outer_position(), w.outer_size()});
+        }));
 
   // A size requested in full screen is the one the window gets back.
   d.on_main([&] {
@@ -361,8 +367,8 @@ void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) 
     w.set_fullscreen(false);
   });
   check(d.wait_for([&] {
-          return !w.is_fullscreen() && w.inner_size() == PhysicalSize{1000, 700};
-        }),
+    return !w.is_fullscreen() && w.inner_size() == PhysicalSize{1000, 700};
+  }),
         "a size set during full screen applies when it ends",
         d.on_main([&] { return text(w.inner_size()); }));
 
@@ -370,7 +376,9 @@ void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) 
   d.on_main([&] { w.set_maximized(true); });
   check(d.wait_for([&] { return w.is_maximized(); }), "set_maximized maximises");
   d.on_main([&] { w.set_inner_size({900, 500}); });
-  check(d.wait_for([&] { return !w.is_maximized() && w.inner_size() == PhysicalSize{900, 500}; }),
+  check(d.wait_for([&] {
+    return !w.is_maximized() && w.inner_size() == PhysicalSize{900, 500};
+  }),
         "a size request restores a maximised window first",
         d.on_main([&] { return text(w.inner_size()); }));
 
@@ -388,10 +396,14 @@ void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) 
   }
   for (auto& t : workers) t.join();
   d.on_main([&] { w.set_inner_size({1111, 555}); });
-  check(d.wait_for([&] { return w.inner_size() == PhysicalSize{1111, 555}; }),
+  check(d.wait_for([&] {
+    return w.inner_size() == PhysicalSize{1111, 555};
+  }),
         "after requests posted from three threads the last one stands",
         d.on_main([&] { return text(w.inner_size()); }));
-  check(d.on_main([&] { return w.outer_position() == PhysicalPosition{50, 60}; }),
+  check(d.on_main([&] {
+    return w.outer_position() == PhysicalPosition{50, 60};
+  }),
         "and the position they asked for");
 }
 
@@ -399,8 +411,8 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
   // Theme: the system setting changes and the system says so.
   HKEY key = nullptr;
   RegCreateKeyExW(HKEY_CURRENT_USER,
-                  L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
-                  nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+                  L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0, nullptr,
+                  0, KEY_SET_VALUE, nullptr, &key, nullptr);
   DWORD dark = 0;
   RegSetValueExW(key, L"AppsUseLightTheme", 0, REG_DWORD, reinterpret_cast<BYTE*>(&dark),
                  sizeof dark);
@@ -409,9 +421,9 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
                       reinterpret_cast<LPARAM>(L"ImmersiveColorSet"), SMTO_ABORTIFHUNG, 2000,
                       &answer);
   check(d.wait_for([&] {
-          auto themes = r.all<ThemeChanged>();
-          return !themes.empty() && themes.back().theme == Theme::Dark && w.theme() == Theme::Dark;
-        }),
+    auto themes = r.all<ThemeChanged>();
+    return !themes.empty() && themes.back().theme == Theme::Dark && w.theme() == Theme::Dark;
+  }),
         "a theme change in the system setting reaches the core as ThemeChanged dark");
   RegDeleteValueW(key, L"AppsUseLightTheme");
   RegCloseKey(key);
@@ -419,7 +431,8 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
   // Files dropped by the shell.
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring a = std::wstring(temp) + L"dropped a.txt", b = std::wstring(temp) + L"b\u00e9.png";
+  const std::wstring a = std::wstring(temp) + L"dropped a.txt",
+                     b = std::wstring(temp) + L"b\u00e9.png";
   PostMessageW(w.handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(make_drop({a, b}, {40, 30})), 0);
   check(d.wait_for([&] { return !r.all<Drag>().empty(); }), "a shell drop is reported");
   auto drags = d.on_main([&] { return r.all<Drag>(); });
@@ -447,24 +460,25 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
   check(d.wait_for([&] { return other->is_focused() && !w.is_focused(); }),
         "a new window takes the focus");
   check(d.on_main([&] {
-          return std::ranges::any_of(r.all<FocusChanged>(mark),
-                                     [](const FocusChanged& e) { return !e.focused; });
-        }),
+    return std::ranges::any_of(r.all<FocusChanged>(mark),
+                               [](const FocusChanged& e) { return !e.focused; });
+  }),
         "the first window reports FocusChanged false");
   mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] { w.present(); });
   check(d.wait_for([&] {
-          return w.is_focused() && std::ranges::any_of(r.all<FocusChanged>(mark), [](const auto& e) {
-                   return e.focused;
-                 });
-        }),
+    return w.is_focused() &&
+           std::ranges::any_of(r.all<FocusChanged>(mark), [](const auto& e) { return e.focused; });
+  }),
         "present() brings it back with FocusChanged true");
 
   // Close: a request reaches the core and is held; only destroy() ends the window.
   d.on_main([&] { other->request_close(); });
   check(d.wait_for([&] { return other_events.close_requests == 1; }),
         "request_close reaches on_close_requested");
-  check(d.on_main([&] { return other->handle() && IsWindow(other->handle()) && other_events.destroyed == 0; }),
+  check(d.on_main([&] {
+    return other->handle() && IsWindow(other->handle()) && other_events.destroyed == 0;
+  }),
         "the request is held: the window stays");
   d.on_main([&] { other->destroy(); });
   check(d.on_main([&] { return other_events.destroyed == 1 && !other->handle(); }),
@@ -501,9 +515,9 @@ void desktop_checks(Win32Platform& platform) {
     int count = 0;
     const std::wstring line = L"prog.exe " + quote_argument(argument);
     LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
-    check(count == 2 && argv[1] == argument, "a program gets " +
-                                                 quillmar::platform::win32::narrow(argument) +
-                                                 " back as one argument");
+    check(
+        count == 2 && argv[1] == argument,
+        "a program gets " + quillmar::platform::win32::narrow(argument) + " back as one argument");
     LocalFree(argv);
   }
 
@@ -534,7 +548,8 @@ void desktop_checks(Win32Platform& platform) {
     }
     check(reached, "the link reaches the desktop's handler unchanged", got);
   }
-  std::thread with([&] { opened = desktop.open_uri(link, std::string("C:\\windows\\no-such-browser.exe")); });
+  std::thread with(
+      [&] { opened = desktop.open_uri(link, std::string("C:\\windows\\no-such-browser.exe")); });
   with.join();
   check(!seen.empty() && seen.back().file == L"C:\\windows\\no-such-browser.exe" &&
             seen.back().parameters == quote_argument(quillmar::platform::win32::widen(link)),
@@ -565,9 +580,10 @@ void desktop_checks(Win32Platform& platform) {
   ShowItemsOutcome shown;
   std::thread reveal([&] { shown = desktop.show_items(f, {f + "\\one.txt", f + "\\two.txt"}); });
   reveal.join();
-  check(shown.kind == ShowItemsOutcome::Kind::Shown || shown.kind == ShowItemsOutcome::Kind::Refused,
-        "two files of one folder go to the shell's select request",
-        shown.kind == ShowItemsOutcome::Kind::Refused ? "refused: " + shown.detail : "");
+  check(
+      shown.kind == ShowItemsOutcome::Kind::Shown || shown.kind == ShowItemsOutcome::Kind::Refused,
+      "two files of one folder go to the shell's select request",
+      shown.kind == ShowItemsOutcome::Kind::Refused ? "refused: " + shown.detail : "");
   std::printf("note  select-items request: %s\n",
               shown.kind == ShowItemsOutcome::Kind::Shown ? "accepted" : shown.detail.c_str());
 }
@@ -591,9 +607,8 @@ void system_checks(Win32Platform& platform) {
   auto resources = platform.known_folder(KnownFolder::Resources);
   wchar_t exe[MAX_PATH];
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  check(resources.ok() &&
-            quillmar::platform::win32::widen(*resources) ==
-                std::filesystem::path(exe).parent_path().wstring(),
+  check(resources.ok() && quillmar::platform::win32::widen(*resources) ==
+                              std::filesystem::path(exe).parent_path().wstring(),
         "Resources is the executable's folder", resources.ok() ? *resources : "");
   auto temp = platform.known_folder(KnownFolder::Temp);
   check(temp.ok() && !temp->ends_with("\\"), "Temp without a trailing separator",
@@ -603,20 +618,22 @@ void system_checks(Win32Platform& platform) {
         "no Runtime or Fonts folder on Windows");
   check(local.ok() && platform.data_home() == *local, "the profile goes under LocalAppData");
   auto cwd = platform.current_dir();
-  check(cwd.ok() && std::filesystem::current_path().wstring() ==
-                        quillmar::platform::win32::widen(*cwd),
+  check(cwd.ok() &&
+            std::filesystem::current_path().wstring() == quillmar::platform::win32::widen(*cwd),
         "current_dir", cwd.ok() ? *cwd : cwd.message());
   const auto languages = platform.preferred_languages();
-  check(languages.size() == 1 && languages[0].size() >= 2 && languages[0].find('_') == std::string::npos,
+  check(languages.size() == 1 && languages[0].size() >= 2 &&
+            languages[0].find('_') == std::string::npos,
         "the UI language's locale name", languages.empty() ? "" : languages[0]);
 
   // The profile lock: made with its parents, exclusive, released with its holder.
   const std::string dir = *temp + "\\quillmar lock test\\deeper\\com.quillmar.launcher";
   std::filesystem::remove_all(quillmar::platform::win32::widen(*temp + "\\quillmar lock test"));
   auto first = platform.lock_profile(dir);
-  check(first.ok() && *first && std::filesystem::is_directory(quillmar::platform::win32::widen(dir)),
-        "lock_profile makes the folder with its parents and takes it",
-        first.ok() ? "" : first.message());
+  check(
+      first.ok() && *first && std::filesystem::is_directory(quillmar::platform::win32::widen(dir)),
+      "lock_profile makes the folder with its parents and takes it",
+      first.ok() ? "" : first.message());
   auto second = ProfileLock::take(dir);
   check(second.ok() && !*second, "a second holder is refused while the first holds it");
 }
