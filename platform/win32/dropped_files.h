@@ -1,8 +1,9 @@
 // The files of a shell drop (WM_DROPFILES), as the core's drag event.
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <string>
 #include <vector>

@@ -1,8 +1,9 @@
 #include "platform/win32/known_folders.h"
 
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include "platform/win32/wide_text.h"
 

@@ -1,8 +1,9 @@
 #include "platform/win32/missing_runtime_dialog.h"
 
+#include <windows.h>
+
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <string>
 

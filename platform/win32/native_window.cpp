@@ -1,8 +1,9 @@
 #include "platform/win32/native_window.h"
 
+#include <windows.h>
+
 #include <dwmapi.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cmath>
 #include <utility>

@@ -8,8 +8,9 @@
 // under Wine may answer again later).
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <optional>
 #include <string>

@@ -1,8 +1,9 @@
 // The system's cryptographic random source on Windows (the POSIX build has its own).
 #include "platform/os_random.h"
 
-#include <bcrypt.h>
 #include <windows.h>
+
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <string>

@@ -3,10 +3,11 @@
 // system. Closing the descriptor, or the process ending, releases it.
 #include "platform/profile_lock.h"
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <system_error>

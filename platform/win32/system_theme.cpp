@@ -1,6 +1,6 @@
-#include "platform/win32/system_theme.h"
-
 #include <windows.h>
+
+#include "platform/win32/system_theme.h"
 
 namespace quillmar::platform::win32 {
 

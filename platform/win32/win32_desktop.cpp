@@ -1,9 +1,10 @@
 #include "platform/win32/win32_desktop.h"
 
+#include <windows.h>
+
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,8 @@
 #include "platform/win32/win32_platform.h"
 
-#include <ole2.h>
 #include <windows.h>
+
+#include <ole2.h>
 
 #include "platform/os_random.h"
 #include "platform/win32/dpi.h"

@@ -6,9 +6,10 @@
 // Environment: QUILLMAR_TEST_LINK_RECORD names the file (Z:\... under Wine) that the recording
 // link handler writes each link it is handed to; without it the link test checks the shell
 // request's arguments only.
+#include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <array>
