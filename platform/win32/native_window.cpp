@@ -120,7 +120,8 @@ Result<void> NativeWindow::create(const WindowSpec& spec) {
   host_ = CreateWindowExW(0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                           client.right, client.bottom, hwnd_, nullptr, GetModuleHandleW(nullptr),
                           nullptr);
-  // Files dropped anywhere on the window; the host passes the drop up to its parent.
+  // Files dropped anywhere on the window: the host child takes no drops of its own, so the
+  // system hands them to its parent.
   if (spec.drag_drop) DragAcceptFiles(hwnd_, TRUE);
 
   requests_.shown(shown(), loop_.now());
@@ -210,9 +211,17 @@ void NativeWindow::on_position_changed() {
 }
 
 void NativeWindow::on_dpi_changed(unsigned dpi, const RECT& suggested) {
-  // The system's suggestion keeps the window's logical size on the new display.
-  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT to = suggested;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (fullscreen_ &&
+      GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    // Full screen covers its display whatever its scale.
+    to = monitor.rcMonitor;
+  }
+  // Otherwise the system's suggestion keeps the window's logical size on the new scale.
+  SetWindowPos(hwnd_, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   raise(ScaleChanged{static_cast<double>(dpi) / kDefaultDpi, inner_size()});
 }
 

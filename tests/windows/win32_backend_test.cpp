@@ -429,6 +429,24 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
   RegDeleteValueW(key, L"AppsUseLightTheme");
   RegCloseKey(key);
 
+  // A scale change as the system announces it (Wine has one display at 96 DPI, so the message is
+  // sent here): the window takes the suggested rectangle and the core hears the new scale.
+  size_t scale_mark = d.on_main([&] { return r.events.size(); });
+  d.on_main([&] {
+    RECT suggested{200, 150, 200 + 1000, 150 + 700};
+    SendMessageW(w.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+  });
+  check(d.on_main([&] {
+    auto scales = r.all<ScaleChanged>(scale_mark);
+    return scales.size() == 1 && scales[0].scale_factor == 1.5 &&
+           scales[0].inner_size == w.inner_size() &&
+           Rect{w.outer_position(), w.outer_size()} == Rect{{200, 150}, {1000, 700}};
+  }),
+        "WM_DPICHANGED applies the suggested rectangle and reports the new scale", d.on_main([&] {
+          return text(Rect{w.outer_position(), w.outer_size()});
+        }));
+
   // Files dropped by the shell.
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
