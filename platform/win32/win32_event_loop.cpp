@@ -72,10 +72,8 @@ bool Win32EventLoop::post(std::function<void()> task) {
     return false;
   }
   tasks_.push_back(std::move(task));
-  if (!wake_posted_) {
-    // PostMessage is safe from any thread; one wake drains every task queued before it runs.
-    wake_posted_ = PostMessageW(hwnd_, kWake, 0, 0) != 0;
-  }
+  // PostMessage is safe from any thread; one wake drains every task queued before it runs.
+  request_wake();
   return true;
 }
 
@@ -85,31 +83,32 @@ bool Win32EventLoop::can_run_now() const {
   return !ended_ && tasks_.empty();
 }
 
+void Win32EventLoop::request_wake() {
+  if (!wake_posted_ && hwnd_) wake_posted_ = PostMessageW(hwnd_, kWake, 0, 0) != 0;
+}
+
 // Runs the tasks that are waiting, in order, for up to kBatchBudgetMs, then lets the queue's
 // other messages in and comes back for the rest.
 void Win32EventLoop::run_tasks() {
+  {
+    std::lock_guard lock(mutex_);
+    wake_posted_ = false;  // this wake has arrived
+  }
   const ULONGLONG until = GetTickCount64() + kBatchBudgetMs;
   bool first = true;
   for (;;) {
     std::function<void()> task;
     {
       std::lock_guard lock(mutex_);
-      if (tasks_.empty()) {
-        wake_posted_ = false;
-        return;
-      }
       // After a quit, what still waits is dropped with the loop's end.
-      if (quit_requested_) {
-        wake_posted_ = false;
-        return;
-      }
-      if (!first && GetTickCount64() >= until) {
-        wake_posted_ = PostMessageW(hwnd_, kWake, 0, 0) != 0;
-        return;
-      }
+      if (tasks_.empty() || quit_requested_) return;
+      if (!first && GetTickCount64() >= until) return request_wake();
       first = false;
       task = std::move(tasks_.front());
       tasks_.pop_front();
+      // A task may run a modal loop (a dialog, a drag): the tasks behind it still reach the
+      // main thread through that loop, so a wake stays on its way while any wait.
+      if (!tasks_.empty()) request_wake();
     }
     task();
   }

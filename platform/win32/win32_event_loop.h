@@ -39,6 +39,8 @@ class Win32EventLoop final : public EventLoop {
  private:
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void run_tasks();
+  // Posts a wake message unless one is on its way; with mutex_ held.
+  void request_wake();
   void run_timer(UINT_PTR id);
   void drop_queued();
 
@@ -48,7 +50,7 @@ class Win32EventLoop final : public EventLoop {
   mutable std::mutex mutex_;  // the queue, and post() against the end of the loop
   std::deque<std::function<void()>> tasks_;
   std::deque<std::function<void()>> late_;  // posted after the end; released on the main thread
-  bool wake_posted_ = false;                // a wake message is on its way
+  bool wake_posted_ = false;                // a wake message is on its way, not yet received
   bool ended_ = false;
   bool quit_requested_ = false;
   bool running_ = false;

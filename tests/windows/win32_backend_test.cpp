@@ -177,6 +177,26 @@ void event_loop_checks(Driver& d, EventLoop& loop) {
   }
   check(ordered, "posted tasks from four threads all run, each thread's in order");
 
+  // A task that runs a modal loop (a dialog, a drag) does not hold up the tasks queued behind
+  // it: they run inside that loop.
+  std::atomic<bool> released{false}, nested_done{false};
+  const DWORD main_id = d.on_main([] { return GetCurrentThreadId(); });
+  loop.post([&] {
+    MSG msg;
+    while (!released && GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+    nested_done = true;
+  });
+  loop.post([&] { released = true; });
+  bool through = false;
+  for (int i = 0; i < 250 && !(through = nested_done.load()); ++i)
+    std::this_thread::sleep_for(20ms);
+  if (!through) {
+    released = true;  // let the stuck loop go, so the rest of the test can run
+    PostThreadMessageW(main_id, WM_NULL, 0, 0);
+  }
+  check(through, "tasks queued behind a task that runs a modal loop run inside that loop");
+  d.on_main([] {});
+
   check(!loop.can_run_now(), "can_run_now is false off the main thread");
   check(d.on_main([&] { return loop.can_run_now(); }),
         "can_run_now is true on the main thread with nothing queued");

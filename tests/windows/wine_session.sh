@@ -26,7 +26,8 @@ trap cleanup EXIT
 
 Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+# Up to 30 s: a loaded machine starts it slowly.
+for _ in $(seq 300); do
   xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break
   sleep 0.1
 done
