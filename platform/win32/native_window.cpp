@@ -55,6 +55,7 @@ NativeWindow::NativeWindow(EventLoop& loop, WebViewHandlers handlers)
     : loop_(loop), handlers_(std::move(handlers)), deadline_(loop, requests_) {}
 
 NativeWindow::~NativeWindow() {
+  if (drop_target_) std::exchange(drop_target_, nullptr)->detach();
   if (hwnd_) {
     // Gone without destroy(): the core is not told again.
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -122,7 +123,10 @@ Result<void> NativeWindow::create(const WindowSpec& spec) {
                           nullptr);
   // Files dropped anywhere on the window: the host child takes no drops of its own, so the
   // system hands them to its parent.
-  if (spec.drag_drop) DragAcceptFiles(hwnd_, TRUE);
+  if (spec.drag_drop) {
+    drop_target_ = DropTarget::attach(hwnd_, [this](Drag drag) { raise(std::move(drag)); });
+    if (!drop_target_) DragAcceptFiles(hwnd_, TRUE);
+  }
 
   requests_.shown(shown(), loop_.now());
   if (spec.fullscreen) {
@@ -180,6 +184,10 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DROPFILES:
       on_drop(reinterpret_cast<HDROP>(wparam));
       return 0;
+    case WM_DESTROY:
+      // The registration goes before the window does.
+      if (drop_target_) std::exchange(drop_target_, nullptr)->detach();
+      break;
     case WM_NCDESTROY:
       on_destroyed();  // `this` may be gone after it
       return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -236,7 +244,8 @@ void NativeWindow::on_setting_changed(const wchar_t* area) {
 void NativeWindow::on_drop(HDROP drop) {
   DroppedFiles files = read_drop(drop);
   DragFinish(drop);
-  // The shell's drop carries no enter, over or leave: only the drop itself is reported.
+  // Only where OLE drag and drop is not available: the shell's drop carries no enter, over or
+  // leave, only the drop itself is reported.
   Drag drag;
   drag.phase = DragPhase::Drop;
   drag.source = DragSource::Window;

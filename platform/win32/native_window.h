@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/drop_target.h"
 #include "platform/win32/refusing_menus.h"
 #include "platform/window_request_timer.h"
 #include "platform/window_requests.h"
@@ -111,6 +112,7 @@ class NativeWindow final : public Window {
   HWND hwnd_ = nullptr;
   HWND host_ = nullptr;
   HICON icon_ = nullptr;
+  DropTarget* drop_target_ = nullptr;  // one reference, given back when the window goes
   bool resizable_ = true;
   bool maximizable_ = true;
   bool minimizable_ = true;

@@ -14,6 +14,7 @@ sources=(
   platform/window_requests.cpp
   platform/window_request_timer.cpp
   platform/win32/dpi.cpp
+  platform/win32/drop_target.cpp
   platform/win32/dropped_files.cpp
   platform/win32/known_folders.cpp
   platform/win32/missing_runtime_dialog.cpp
@@ -42,7 +43,7 @@ for src in "${sources[@]}"; do
   objects+=("$obj")
 done
 nice -n 10 "$CXX" -static -mwindows -o "$out/win32_backend_test.exe" "${objects[@]}" \
-  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -ladvapi32
+  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -loleaut32 -ladvapi32
 
 # The recording link handler: writes the link it is given.
 record="$PWD/$out/opened-link.txt"

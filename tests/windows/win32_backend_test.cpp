@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -525,6 +526,153 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
   d.on_main([&] { other.reset(); });
 }
 
+// A drag source and its data, as another program offers files: the drag drops (or is cancelled)
+// when the driver says so, at the next turn of the system's drag loop.
+class TestDrag final : public IDropSource, public IDataObject {
+ public:
+  explicit TestDrag(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
+  std::atomic<bool> drop{false};
+  std::atomic<bool> cancel{false};
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    if (id == IID_IUnknown || id == IID_IDropSource) {
+      *out = static_cast<IDropSource*>(this);
+    } else if (id == IID_IDataObject) {
+      *out = static_cast<IDataObject*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return S_OK;
+  }
+  // Lives on the test's stack for the length of the drag.
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override {
+    if (cancel) return DRAGDROP_S_CANCEL;
+    return drop ? DRAGDROP_S_DROP : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = make_drop(paths_, {0, 0});
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL)
+               ? S_OK
+               : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
+    if (direction != DATADIR_GET) return E_NOTIMPL;
+    FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    return SHCreateStdEnumFmtEtc(1, &format, out);
+  }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+
+ private:
+  std::vector<std::wstring> paths_;
+};
+
+// Files dragged over the window: the system's drag loop runs in a task on the main thread (as it
+// would in the source program), the driver moves the mouse. The driver's own tasks reach the
+// main thread inside that modal loop.
+void drag_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring file = std::wstring(temp) + L"dragged.txt";
+  const POINT inside = d.on_main([&] {
+    POINT p{100, 80};
+    ClientToScreen(w.handle(), &p);
+    return p;
+  });
+  const POINT outside{inside.x - 150, inside.y - 120};  // left of and above the window
+
+  // Moves the mouse a pixel to and fro at `at` until `seen` holds on the main thread.
+  auto move_until = [&](POINT at, const std::function<bool()>& seen) {
+    for (int i = 0; i < 150; ++i) {
+      SetCursorPos(at.x + (i % 2), at.y);
+      if (d.on_main([&] { return seen(); })) return true;
+      std::this_thread::sleep_for(20ms);  // one mouse step, not a wait for an outcome
+    }
+    return false;
+  };
+  auto phases_since = [&](size_t mark) {
+    std::vector<DragPhase> out;
+    for (const Drag& drag : r.all<Drag>(mark)) out.push_back(drag.phase);
+    return out;
+  };
+  auto has = [](const std::vector<DragPhase>& phases, DragPhase phase) {
+    return std::ranges::find(phases, phase) != phases.end();
+  };
+  auto drag_once = [&](TestDrag& drag, const std::function<void()>& steer) {
+    SetCursorPos(inside.x, inside.y);
+    auto finished = std::make_shared<std::promise<void>>();
+    auto future = finished->get_future();
+    loop.post([&drag, finished] {
+      DWORD effect = 0;
+      DoDragDrop(static_cast<IDataObject*>(&drag), static_cast<IDropSource*>(&drag),
+                 DROPEFFECT_COPY, &effect);
+      finished->set_value();
+    });
+    steer();
+    drag.cancel = !drag.drop;
+    for (int i = 0; i < 250 && future.wait_for(20ms) != std::future_status::ready; ++i) {
+      SetCursorPos(inside.x + (i % 2), outside.y);
+    }
+    return future.wait_for(0ms) == std::future_status::ready;
+  };
+
+  size_t mark = d.on_main([&] { return r.events.size(); });
+  TestDrag into({file});
+  const bool ended = drag_once(into, [&] {
+    check(move_until(inside, [&] { return has(phases_since(mark), DragPhase::Over); }),
+          "a file drag over the window is reported as Enter, then Over");
+    into.drop = true;
+    check(move_until(inside, [&] { return has(phases_since(mark), DragPhase::Drop); }),
+          "and dropping it as Drop");
+  });
+  check(ended, "the drag loop ended");
+  auto drags = d.on_main([&] { return r.all<Drag>(mark); });
+  using quillmar::platform::win32::narrow;
+  const bool enter_first = !drags.empty() && drags.front().phase == DragPhase::Enter &&
+                           drags.front().paths == std::vector<std::string>{narrow(file)};
+  check(enter_first, "Enter comes first, with the dragged file's path");
+  if (!drags.empty() && drags.back().phase == DragPhase::Drop) {
+    check(drags.back().paths == std::vector<std::string>{narrow(file)} &&
+              std::abs(drags.back().position.x - 100) <= 1 && drags.back().position.y == 80,
+          "the Drop carries the path and the position in the client area",
+          text(drags.back().position));
+  }
+
+  mark = d.on_main([&] { return r.events.size(); });
+  TestDrag away({file});
+  drag_once(away, [&] {
+    check(move_until(inside, [&] { return has(phases_since(mark), DragPhase::Enter); }),
+          "a second drag enters");
+    check(move_until(outside, [&] { return has(phases_since(mark), DragPhase::Leave); }),
+          "and leaving the window is reported as Leave");
+  });
+  check(!has(d.on_main([&] { return phases_since(mark); }), DragPhase::Drop),
+        "a drag that left drops nothing here");
+}
+
 // The user closes the window through the window manager: the script that runs this test
 // presses Alt+F4 on it (xdotool) when asked through the file QUILLMAR_TEST_CLOSE_SIGNAL names.
 void user_close_checks(Driver& d, NativeWindow& w, Recorder& r) {
@@ -733,6 +881,7 @@ int main(int argc, char** argv) {
     dpi_and_monitor_checks(d, platform);
     window_checks(d, platform, window, events);
     event_checks(d, loop, window, events);
+    drag_checks(d, loop, window, events);
     user_close_checks(d, window, events);
     desktop_checks(platform);
     system_checks(platform);
