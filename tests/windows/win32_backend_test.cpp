@@ -2,6 +2,8 @@
 // manager (tests/windows/run_backend_test.sh), or on Windows. The main thread runs the backend's
 // event loop; a driver thread plays the core's worker threads, posting work to the main thread
 // and waiting for conditions there, as the window operations do. Ends with "N passed, M failed".
+// One file of about 900 lines: the checks share one window and one running loop, in order, and
+// read best as one story; each group of checks is its own function.
 //
 // Environment: QUILLMAR_TEST_LINK_RECORD names the file (Z:\... under Wine) that the recording
 // link handler writes each link it is handed to; without it the link test checks the shell
