@@ -62,7 +62,10 @@ run() {
   (
     for _ in $(seq 600); do
       if [ -f "$signal" ]; then
-        # The test window has the focus (the test brought it to the front before asking).
+        # Wine keeps hidden helper windows too: the visible one is the test's. The window manager
+        # activates it first (another window may have taken the focus last).
+        id=$(xdotool search --onlyvisible --name '^Quillmar test$' | head -n 1)
+        wmctrl -i -a "$id" || true
         xdotool key --clearmodifiers alt+F4
         break
       fi

@@ -506,9 +506,13 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
                                [](const FocusChanged& e) { return !e.focused; });
   }),
         "the first window reports FocusChanged false");
+  // The window manager may focus the new window only after Wine did (it maps it later): a late
+  // focus change takes the front back, and the window is presented again, as a second start of
+  // the launcher would do.
   mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] { w.present(); });
   check(d.wait_for([&] {
+    if (!w.is_focused()) w.present();
     return w.is_focused() &&
            std::ranges::any_of(r.all<FocusChanged>(mark), [](const auto& e) { return e.focused; });
   }),
