@@ -107,7 +107,8 @@ void open_path(const Task& task, const std::string& path, const std::optional<st
 
 // One file manager request per folder. When no file manager answers, the folder itself opens
 // with its default handler, nothing selected; a file manager that answers and refuses is left
-// at that and the next folder goes on.
+// at that and the next folder goes on; a request that cannot be made (a path the Windows shell
+// cannot name) refuses the call.
 void reveal(const Task& task, const std::vector<std::string>& paths) {
   auto groups = group_by_folder(paths, native_paths());
   if (!groups) return task.responder->fail(groups.message());

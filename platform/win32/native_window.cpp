@@ -205,6 +205,17 @@ void NativeWindow::on_position_changed() {
     SetWindowPos(host_, nullptr, 0, 0, client.right, client.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   }
+  if (fullscreen_ && !IsIconic(hwnd_)) {
+    // Full screen covers its display. A window manager that answers an earlier request late
+    // (X under Wine) may still move it; it goes back, and its answer to that is the one told.
+    const RECT now = window_rect();
+    const RECT& want = fullscreen_rect_;
+    if (!EqualRect(&now, &want)) {
+      SetWindowPos(hwnd_, nullptr, want.left, want.top, want.right - want.left,
+                   want.bottom - want.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+      return;
+    }
+  }
   window_manager_answered();
   // A minimised window sits far off screen with no client area: nothing a page should hear.
   if (IsIconic(hwnd_)) return;
@@ -226,6 +237,7 @@ void NativeWindow::on_dpi_changed(unsigned dpi, const RECT& suggested) {
       GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor)) {
     // Full screen covers its display whatever its scale.
     to = monitor.rcMonitor;
+    fullscreen_rect_ = to;
   }
   // Otherwise the system's suggestion keeps the window's logical size on the new scale.
   SetWindowPos(hwnd_, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
@@ -319,6 +331,7 @@ void NativeWindow::RequestLink::set_fullscreen(bool on, const Rect& frame) {
     info.cbSize = sizeof info;
     if (!GetMonitorInfoW(monitor, &info)) return;
     w_.fullscreen_ = true;
+    w_.fullscreen_rect_ = info.rcMonitor;
     SetWindowLongPtrW(hwnd, GWL_STYLE, WS_POPUP | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0));
     const RECT& m = info.rcMonitor;
     SetWindowPos(hwnd, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,

@@ -119,8 +119,9 @@ class NativeWindow final : public Window {
   bool closable_ = true;
   bool decorations_ = true;
   bool fullscreen_ = false;
-  // Where the window was, and how, before full screen.
+  // Where the window was, and how, before full screen; the display full screen covers.
   WINDOWPLACEMENT before_fullscreen_{};
+  RECT fullscreen_rect_{};
   Theme theme_ = Theme::Light;
   RefusingMenus menus_{hwnd_};
   RequestLink link_{*this};

@@ -371,11 +371,21 @@ void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) 
   check(d.wait_for([&] { return w.outer_position() == centre; }),
         "a placement moves the window where it says", text(centre));
 
-  // Full screen and back returns the same frame.
-  const Rect before = d.on_main([&] { return Rect{w.outer_position(), w.outer_size()}; });
+  // Full screen and back returns the same frame. Under Wine the X window manager may still answer
+  // earlier moves (its answers carry no tie to the request); the frame is read once it has kept
+  // still for a while.
+  Rect before = d.on_main([&] { return Rect{w.outer_position(), w.outer_size()}; });
+  for (int still = 0, i = 0; still < 10 && i < 150; ++i) {
+    std::this_thread::sleep_for(20ms);  // one poll of the settling window, not an outcome
+    const Rect now = d.on_main([&] { return Rect{w.outer_position(), w.outer_size()}; });
+    still = now == before ? still + 1 : 0;
+    before = now;
+  }
   d.on_main([&] { w.set_fullscreen(true); });
   check(d.wait_for([&] { return w.is_fullscreen() && w.inner_size() == screen.size; }),
-        "full screen again");
+        "full screen again", d.on_main([&] {
+          return text(Rect{w.outer_position(), w.outer_size()});
+        }));
   d.on_main([&] { w.set_fullscreen(false); });
   check(d.wait_for([&] {
     return !w.is_fullscreen() && Rect{w.outer_position(), w.outer_size()} == before;
@@ -425,10 +435,10 @@ void window_checks(Driver& d, Platform& platform, NativeWindow& w, Recorder& r) 
   }),
         "after requests posted from three threads the last one stands",
         d.on_main([&] { return text(w.inner_size()); }));
-  check(d.on_main([&] {
+  check(d.wait_for([&] {
     return w.outer_position() == PhysicalPosition{50, 60};
   }),
-        "and the position they asked for");
+        "and the position they asked for", d.on_main([&] { return text(w.outer_position()); }));
 }
 
 void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
