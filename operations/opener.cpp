@@ -107,12 +107,14 @@ void open_path(const Task& task, const std::string& path, const std::optional<st
 
 // One file manager request per folder. When no file manager answers, the folder itself opens
 // with its default handler, nothing selected; a file manager that answers and refuses is left
-// at that and the next folder goes on.
+// at that and the next folder goes on; a request that cannot be made (a path the Windows shell
+// cannot name) refuses the call.
 void reveal(const Task& task, const std::vector<std::string>& paths) {
   auto groups = group_by_folder(paths, native_paths());
   if (!groups) return task.responder->fail(groups.message());
   for (const FolderItems& group : *groups) {
     const ShowItemsOutcome shown = task.desktop->show_items(group.folder, group.items);
+    if (shown.kind == ShowItemsOutcome::Kind::Failed) return task.responder->fail(shown.detail);
     if (shown.kind != ShowItemsOutcome::Kind::NoFileManager) continue;
     if (auto error = task.desktop->open_path(group.folder, std::nullopt)) {
       return task.responder->fail(describe(*error));

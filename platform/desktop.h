@@ -21,10 +21,11 @@ struct ShowItemsOutcome {
   enum class Kind {
     Shown,          // the file manager took the request
     NoFileManager,  // none answered (none running, none installed, not reachable)
-    Refused,        // one answered and refused
+    Refused,        // one answered and refused; the next request may still go on
+    Failed,         // the request could not be made: the call fails with `detail`
   };
   Kind kind = Kind::Shown;
-  std::string detail;  // the file manager's text, for Refused
+  std::string detail;  // the file manager's text, for Refused; the failure's, for Failed
 };
 
 class Desktop {

@@ -269,6 +269,19 @@ TEST_F(OpenerOpsTest, AFileManagerThatRefusesIsLeftAtThat) {
   EXPECT_EQ(seen[1].kind, Request::Kind::ShowItems);
 }
 
+TEST_F(OpenerOpsTest, ARequestThatCannotBeMadeRefusesTheCall) {
+  TempTree tree;
+  const std::string a = tree.file("one/a.txt");
+  const std::string b = tree.file("two/b.txt");
+  // As the Windows shell answers a path it cannot turn into an item identifier.
+  desktop().set_file_manager(
+      {ShowItemsOutcome::Kind::Failed, "Failed to convert path 'x' to ITEMIDLIST"});
+  EXPECT_EQ(call("reveal_item_in_dir", {{"paths", {a, b}}}),
+            "Failed to convert path 'x' to ITEMIDLIST");
+  // Nothing more is asked after the failure.
+  EXPECT_EQ(requests().size(), 1u);
+}
+
 // ---- scopes that no capability of this program grants ----
 
 // The program's tables, plus open_path for local pages and a command scope on open_url and

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the Win32 backend test with Debian's MinGW-w64 (by hand, until the Windows CMake build
+# exists) and runs it under Wine on a private Xvfb display with openbox, in a throw-away Wine
+# prefix under build/. A recording link handler stands in for the desktop's browser: Wine hands
+# https links to the programs named in its WineBrowser registry key.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+out=build/windows-backend
+mkdir -p "$out"
+
+CXX=${CXX:-x86_64-w64-mingw32-g++-posix}
+sources=(
+  platform/geometry.cpp
+  platform/window_requests.cpp
+  platform/window_request_timer.cpp
+  platform/win32/dpi.cpp
+  platform/win32/drop_target.cpp
+  platform/win32/dropped_files.cpp
+  platform/win32/known_folders.cpp
+  platform/win32/missing_runtime_dialog.cpp
+  platform/win32/monitors.cpp
+  platform/win32/native_window.cpp
+  platform/win32/os_random.cpp
+  platform/win32/profile_lock.cpp
+  platform/win32/single_instance.cpp
+  platform/win32/system_theme.cpp
+  platform/win32/wide_text.cpp
+  platform/win32/win32_desktop.cpp
+  platform/win32/win32_event_loop.cpp
+  platform/win32/win32_platform.cpp
+  platform/win32/window_icon.cpp
+  tests/windows/win32_backend_test.cpp
+)
+flags=(-std=c++20 -O1 -g0 -Wall -Wextra -Wpedantic -Werror -I.
+       -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX)
+objects=()
+for src in "${sources[@]}"; do
+  obj="$out/obj/${src//\//_}.o"
+  mkdir -p "$out/obj"
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find platform -name '*.h' -newer "$obj")" ]; then
+    nice -n 10 ${CCACHE:-ccache} "$CXX" "${flags[@]}" -c "$src" -o "$obj"
+  fi
+  objects+=("$obj")
+done
+nice -n 10 "$CXX" -static -mwindows -o "$out/win32_backend_test.exe" "${objects[@]}" \
+  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -loleaut32 -ladvapi32
+
+# The recording link handler: writes the link it is given.
+record="$PWD/$out/opened-link.txt"
+handler="$PWD/$out/record-link.sh"
+rm -f "$record"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" > "%s"\n' "$record" > "$handler"
+chmod +x "$handler"
+
+run() {
+  wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$handler" /f >/dev/null 2>&1
+  wine reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
+    /v AppsUseLightTheme /f >/dev/null 2>&1 || true
+  # Presses Alt+F4 on the test window when the test asks, as a player would.
+  signal="$PWD/$out/close-signal.txt"
+  rm -f "$signal"
+  (
+    for _ in $(seq 600); do
+      if [ -f "$signal" ]; then
+        # Wine keeps hidden helper windows too: the visible one is the test's. The window manager
+        # activates it first (another window may have taken the focus last).
+        id=$(xdotool search --onlyvisible --name '^Quillmar test$' | head -n 1)
+        wmctrl -i -a "$id" || true
+        xdotool key --clearmodifiers alt+F4
+        break
+      fi
+      sleep 0.1
+    done
+  ) &
+  QUILLMAR_TEST_LINK_RECORD="Z:${record//\//\\}" QUILLMAR_TEST_CLOSE_SIGNAL="Z:${signal//\//\\}" \
+    wine "$out/win32_backend_test.exe"
+}
+export -f run
+export out handler record
+tests/windows/wine_session.sh "$out/wineprefix" bash -c run
