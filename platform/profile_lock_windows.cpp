@@ -35,7 +35,7 @@ Result<std::optional<ProfileLock>> ProfileLock::take(const std::string& dir) {
   const errno_t err = ::_wsopen_s(&fd, path.c_str(), _O_RDWR | _O_CREAT | _O_NOINHERIT | _O_BINARY,
                                   _SH_DENYRW, _S_IREAD | _S_IWRITE);
   if (err != 0) {
-    const unsigned long system_error = ::_doserrno;
+    const unsigned long system_error = _doserrno;
     if (system_error == ERROR_SHARING_VIOLATION || system_error == ERROR_LOCK_VIOLATION) {
       return std::optional<ProfileLock>();
     }

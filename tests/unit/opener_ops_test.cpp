@@ -2,11 +2,10 @@
 // check) and the worker pool, and what reaches the desktop is recorded by the sim desktop.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,11 @@ constexpr std::string_view kGamePage = "https://play.quillmar.com/QUILLMAR.html?
 class TempTree {
  public:
   TempTree() {
-    std::string pattern = (fs::temp_directory_path() / "quillmar-opener-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
+    // A folder of its own: creating one answers false while the name is taken.
+    std::random_device random;
+    do {
+      root_ = fs::temp_directory_path() / ("quillmar-opener-" + std::to_string(random()));
+    } while (!fs::create_directory(root_));
   }
   ~TempTree() {
     std::error_code ec;
