@@ -2,7 +2,6 @@
 // compiled-in context.
 #include <gtest/gtest.h>
 #ifdef _WIN32
-#define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
