@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/target_system.h"
+
 namespace quillmar {
 
 // The bridge's page scripts, compiled in from bridge/scripts/.
@@ -29,11 +31,7 @@ extern const std::string_view pattern;
 }  // namespace page_script
 
 // The operating-system name the page scripts are told; it picks their URL forms.
-#if defined(_WIN32)
-inline constexpr std::string_view kPageOsName = "windows";
-#else
-inline constexpr std::string_view kPageOsName = "linux";
-#endif
+inline constexpr std::string_view kPageOsName = platform::kTargetIsWindows ? "windows" : "linux";
 
 // The invoke script, with the invoke key: rendered once per process. The key appears in no
 // other script.

@@ -1,5 +1,7 @@
 #include "commands/platform_traits.h"
 
+#include "platform/target_system.h"
+
 namespace quillmar {
 
 std::string PlatformTraits::custom_scheme_url(std::string_view scheme, bool https) const {
@@ -23,11 +25,7 @@ const PlatformTraits& windows_traits() {
 }
 
 const PlatformTraits& platform_traits() {
-#ifdef _WIN32
-  return windows_traits();
-#else
-  return linux_traits();
-#endif
+  return platform::kTargetIsWindows ? windows_traits() : linux_traits();
 }
 
 }  // namespace quillmar

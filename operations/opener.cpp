@@ -18,6 +18,7 @@
 #include "operations/opener_scope.h"
 #include "operations/reveal_paths.h"
 #include "operations/worker_task.h"
+#include "platform/target_system.h"
 #include "support/utf8.h"
 
 namespace quillmar {
@@ -49,11 +50,7 @@ bool has_zero(std::string_view text) {
 // The file system of this machine, in its own path flavour.
 PathSystem native_paths() {
   PathSystem system;
-#ifdef _WIN32
-  system.flavour = PathFlavour::Windows;
-#else
-  system.flavour = PathFlavour::Posix;
-#endif
+  system.flavour = platform::kTargetIsWindows ? PathFlavour::Windows : PathFlavour::Posix;
   system.current_dir = []() -> Result<std::string> {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);

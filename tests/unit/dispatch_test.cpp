@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "commands/platform_traits.h"
 #include "dispatch_fixture.h"
 
 namespace quillmar::testing {
@@ -109,7 +110,8 @@ TEST_F(DispatchTest, ContextWithoutTablesGrantsNoGroupCommand) {
   for (const char* cmd : {"plugin:window|center", "greet"}) {
     InvokeRequest request;
     request.cmd = cmd;
-    request.url = *parse_url(kLocal);
+    request.url =
+        *parse_url(platform_traits().local_origin() + "/");  // the default context's platform
     request.body = json{{"name", "x"}};
     dispatch(app, window, std::move(request),
              Responder([&](CallOutcome outcome) { texts.push_back(outcome.json); }));

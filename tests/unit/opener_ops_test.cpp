@@ -2,11 +2,10 @@
 // check) and the worker pool, and what reaches the desktop is recorded by the sim desktop.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "app/capabilities.h"
 #include "commands/dispatch.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/target_system.h"
 #include "tests/unit/worker_answer.h"
 
 namespace quillmar {
@@ -33,8 +33,11 @@ constexpr std::string_view kGamePage = "https://play.quillmar.com/QUILLMAR.html?
 class TempTree {
  public:
   TempTree() {
-    std::string pattern = (fs::temp_directory_path() / "quillmar-opener-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
+    // A folder of its own: creating one answers false while the name is taken.
+    std::random_device random;
+    do {
+      root_ = fs::temp_directory_path() / ("quillmar-opener-" + std::to_string(random()));
+    } while (!fs::create_directory(root_));
   }
   ~TempTree() {
     std::error_code ec;
@@ -44,9 +47,12 @@ class TempTree {
     const fs::path path = root_ / relative;
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "x";
-    return path.string();
+    return fs::path(path).make_preferred().string();
   }
-  std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+  // In the system's own spelling (backslashes on Windows), as the launcher answers paths.
+  std::string path(const std::string& relative) const {
+    return (root_ / relative).make_preferred().string();
+  }
 
  private:
   fs::path root_;
@@ -198,6 +204,14 @@ TEST_F(OpenerOpsTest, RevealAsksForOneFileManagerWindowPerFolder) {
 TEST_F(OpenerOpsTest, RevealRefusesBadPathsBeforeShowingAnything) {
   TempTree tree;
   const std::string good = tree.file("a.txt");
+  // A root has no parent; Windows names NUL in a path as the system call does, and the message
+  // quoting an argument escapes its backslashes.
+  const std::string root = platform::kTargetIsWindows ? fs::path(good).root_path().string() : "/";
+  const std::string nul_answer = platform::kTargetIsWindows
+                                     ? "strings passed to WinAPI cannot contain NULs"
+                                     : "path doesn't exist";
+  std::string quoted;
+  for (const char ch : good) quoted += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
   struct Case {
     json paths;
     std::string answer;
@@ -205,14 +219,14 @@ TEST_F(OpenerOpsTest, RevealRefusesBadPathsBeforeShowingAnything) {
   const std::vector<Case> cases = {
       {{good, tree.path("missing.txt")}, "path doesn't exist"},
       {{good, ""}, "cannot make an empty path absolute"},
-      {{good, good + std::string("\0x", 2)}, "path doesn't exist"},
+      {{good, good + std::string("\0x", 2)}, nul_answer},
       {{good, "/" + std::string(1 << 20, 'a')}, "path doesn't exist"},
-      {{good, "/"}, "Path doesn't have a parent: /"},
+      {{good, root}, "Path doesn't have a parent: " + root},
       {{good, 5},
        "invalid args `paths` for command `reveal_item_in_dir`: invalid type: integer `5`, "
        "expected a borrowed string"},
       {good, "invalid args `paths` for command `reveal_item_in_dir`: invalid type: string \"" +
-                 good + "\", expected a sequence"},
+                 quoted + "\", expected a sequence"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(call("reveal_item_in_dir", {{"paths", c.paths}}), c.answer)
@@ -339,7 +353,7 @@ TEST_F(WidenedOpenerTest, OpenPathFollowsThePathEntries) {
   const auto seen = requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, Request::Kind::OpenPath);
-  EXPECT_EQ(seen[0].target, "/tmp/report.pdf");
+  EXPECT_EQ(seen[0].target, fs::absolute("/tmp/report.pdf").string());
 }
 
 }  // namespace

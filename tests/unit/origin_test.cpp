@@ -6,6 +6,7 @@
 #include "commands/origin.h"
 #include "commands/platform_traits.h"
 #include "commands/remote_pattern.h"
+#include "platform/target_system.h"
 
 namespace quillmar {
 namespace {
@@ -102,7 +103,7 @@ TEST(PlatformTraitsTest, BothFlavours) {
   EXPECT_EQ(windows_traits().local_origin(), "http://shell.localhost");
   EXPECT_EQ(windows_traits().path_separator, '\\');
   EXPECT_EQ(windows_traits().path_delimiter, ';');
-  EXPECT_EQ(&platform_traits(), &linux_traits());
+  EXPECT_EQ(&platform_traits(), platform::kTargetIsWindows ? &windows_traits() : &linux_traits());
 }
 
 struct PatternCase {

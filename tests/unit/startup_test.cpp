@@ -1,11 +1,17 @@
 // Start-up, run and exit on the in-memory platform: the exit statuses, the fatal paths and the
 // compiled-in context.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <stdexcept>
 
 #include "app/build_settings.h"
@@ -26,7 +32,7 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("quillmar-startup-" + std::to_string(::getpid()) + "-" +
+           ("quillmar-startup-" + std::to_string(std::random_device()()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     sim_.data_dir = (dir_ / "data").string();
@@ -106,10 +112,16 @@ TEST_F(StartupTest, ContextIsBuiltOnAnEightMebibyteStack) {
   size_t stack = 0;
   StartupSeams seams;
   seams.build_context = [&stack]() {
+#ifdef _WIN32
+    ULONG_PTR low = 0, high = 0;
+    GetCurrentThreadStackLimits(&low, &high);  // the thread's reserved stack
+    stack = high - low;
+#else
     pthread_attr_t attr;
     pthread_getattr_np(pthread_self(), &attr);
     pthread_attr_getstacksize(&attr, &stack);
     pthread_attr_destroy(&attr);
+#endif
     return build_context();
   };
   ASSERT_TRUE(build_context_on_large_stack(seams).ok());
