@@ -64,9 +64,15 @@ run() {
       if [ -f "$signal" ]; then
         # Wine keeps hidden helper windows too: the visible one is the test's. The window manager
         # activates it first (another window may have taken the focus last).
-        id=$(xdotool search --onlyvisible --name '^Quillmar test$' | head -n 1)
-        wmctrl -i -a "$id" || true
-        xdotool key --clearmodifiers alt+F4
+        # A busy machine may lose the key to the window that was active a moment ago: press it
+        # again until the test says the request arrived (it removes the file).
+        for _ in $(seq 20); do
+          id=$(xdotool search --onlyvisible --name '^Quillmar test$' | head -n 1)
+          xdotool windowactivate --sync "$id" >/dev/null 2>&1 || wmctrl -i -a "$id" || true
+          xdotool key --clearmodifiers alt+F4
+          sleep 0.5
+          [ -f "$signal" ] || break
+        done
         break
       fi
       sleep 0.1

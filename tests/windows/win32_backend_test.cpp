@@ -700,9 +700,10 @@ void user_close_checks(Driver& d, NativeWindow& w, Recorder& r) {
     // Without the outside helper, the message the close button sends.
     PostMessageW(w.handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
   }
-  check(d.wait_for([&] { return r.close_requests > before; }, 10000ms),
+  check(d.wait_for([&] { return r.close_requests > before; }, 20000ms),
         signal ? "Alt+F4 through the window manager reaches on_close_requested"
                : "SC_CLOSE reaches on_close_requested");
+  if (signal) std::remove(signal);  // tells the helper pressing the keys that it arrived
   check(d.on_main([&] { return IsWindow(w.handle()) && r.destroyed == 0; }),
         "and the window stays until the core decides");
 }
