@@ -78,40 +78,40 @@ DWORD NativeWindow::windowed_style() const {
   return style;
 }
 
-Result<void> NativeWindow::create(const WindowSpec& spec) {
+Result<void> NativeWindow::create(const WindowSpec& desc) {
   static const ATOM registered = register_classes(&window_proc);
   if (!registered) return make_error("failed to create window");
-  label_ = spec.label;
-  resizable_ = spec.resizable;
-  maximizable_ = spec.maximizable;
-  minimizable_ = spec.minimizable;
-  closable_ = spec.closable;
-  decorations_ = spec.decorations;
+  label_ = desc.label;
+  resizable_ = desc.resizable;
+  maximizable_ = desc.maximizable;
+  minimizable_ = desc.minimizable;
+  closable_ = desc.closable;
+  decorations_ = desc.decorations;
   theme_ = system_theme();
 
   // Sized for the primary display's scale, where the system places a new window; corrected
   // below when it lands on another.
   const DWORD style = windowed_style();
   unsigned dpi = monitor_dpi(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
-  RECT r{0, 0, static_cast<LONG>(physical(spec.width, dpi)),
-         static_cast<LONG>(physical(spec.height, dpi))};
+  RECT r{0, 0, static_cast<LONG>(physical(desc.width, dpi)),
+         static_cast<LONG>(physical(desc.height, dpi))};
   adjust_window_rect(r, style, 0, dpi);
-  hwnd_ = CreateWindowExW(0, kWindowClass, widen(spec.title).c_str(), style, CW_USEDEFAULT,
+  hwnd_ = CreateWindowExW(0, kWindowClass, widen(desc.title).c_str(), style, CW_USEDEFAULT,
                           CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                           GetModuleHandleW(nullptr), this);
   if (!hwnd_) return make_error("failed to create window");
   if (const unsigned actual = window_dpi(hwnd_); actual != dpi) {
     dpi = actual;
-    r = {0, 0, static_cast<LONG>(physical(spec.width, dpi)),
-         static_cast<LONG>(physical(spec.height, dpi))};
+    r = {0, 0, static_cast<LONG>(physical(desc.width, dpi)),
+         static_cast<LONG>(physical(desc.height, dpi))};
     adjust_window_rect(r, style, 0, dpi);
     SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (!spec.closable) {
+  if (!desc.closable) {
     EnableMenuItem(GetSystemMenu(hwnd_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   }
-  icon_ = icon_from_rgba(spec.icon_rgba, spec.icon_width, spec.icon_height);
+  icon_ = icon_from_rgba(desc.icon_rgba, desc.icon_width, desc.icon_height);
   if (icon_) {
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
@@ -123,20 +123,20 @@ Result<void> NativeWindow::create(const WindowSpec& spec) {
                           nullptr);
   // Files dropped anywhere on the window: the host child takes no drops of its own, so the
   // system hands them to its parent.
-  if (spec.drag_drop) {
+  if (desc.drag_drop) {
     drop_target_ = DropTarget::attach(hwnd_, [this](Drag drag) { raise(std::move(drag)); });
     if (!drop_target_) DragAcceptFiles(hwnd_, TRUE);
   }
 
   requests_.shown(shown(), loop_.now());
-  if (spec.fullscreen) {
+  if (desc.fullscreen) {
     // Out of full screen it has its configured size, where the system placed it.
-    requests_.open_fullscreen({physical(spec.width, dpi), physical(spec.height, dpi)}, loop_.now());
+    requests_.open_fullscreen({physical(desc.width, dpi), physical(desc.height, dpi)}, loop_.now());
     deadline_.watch();
   }
-  if (spec.visible) {
-    ShowWindow(hwnd_, spec.focus ? SW_SHOW : SW_SHOWNOACTIVATE);
-    if (spec.focus) SetForegroundWindow(hwnd_);
+  if (desc.visible) {
+    ShowWindow(hwnd_, desc.focus ? SW_SHOW : SW_SHOWNOACTIVATE);
+    if (desc.focus) SetForegroundWindow(hwnd_);
   }
   reported_size_ = inner_size();
   reported_position_ = outer_position();

@@ -30,9 +30,9 @@ class NativeWindow final : public Window {
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
 
-  // Makes the native window from `spec` and shows it as the spec says; fails with
+  // Makes the native window from `desc` and shows it as `desc` asks; fails with
   // "failed to create window".
-  Result<void> create(const WindowSpec& spec);
+  Result<void> create(const WindowSpec& desc);
   HWND handle() const { return hwnd_; }
   // The child window that the web view fills.
   HWND webview_host() const { return host_; }

@@ -93,14 +93,14 @@ WebViewHandlers recording(Recorder& r) {
   return h;
 }
 
-WindowSpec main_spec(std::string title) {
-  WindowSpec spec;
-  spec.label = "main";
-  spec.title = std::move(title);
-  spec.width = 1280;
-  spec.height = 720;
-  spec.fullscreen = true;
-  return spec;
+WindowSpec main_desc(std::string title) {
+  WindowSpec desc;
+  desc.label = "main";
+  desc.title = std::move(title);
+  desc.width = 1280;
+  desc.height = 720;
+  desc.fullscreen = true;
+  return desc;
 }
 
 // The driver's view of the main thread.
@@ -503,11 +503,11 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
   size_t mark = d.on_main([&] { return r.events.size(); });
   d.on_main([&] {
     other = std::make_unique<NativeWindow>(loop, recording(other_events));
-    WindowSpec spec = main_spec("Other");
-    spec.fullscreen = false;
-    spec.width = 300;
-    spec.height = 200;
-    (void)other->create(spec);
+    WindowSpec desc = main_desc("Other");
+    desc.fullscreen = false;
+    desc.width = 300;
+    desc.height = 200;
+    (void)other->create(desc);
   });
   check(d.wait_for([&] { return other->is_focused() && !w.is_focused(); }),
         "a new window takes the focus");
@@ -882,10 +882,10 @@ int main(int argc, char** argv) {
   // The launcher's 32x32 icon stands in as a plain square here.
   std::string rgba(32 * 32 * 4, '\0');
   for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 3] = '\xff';
-  WindowSpec spec = main_spec("Quillmar test");
-  spec.icon_rgba = rgba;
-  spec.icon_width = spec.icon_height = 32;
-  auto made = window.create(spec);
+  WindowSpec desc = main_desc("Quillmar test");
+  desc.icon_rgba = rgba;
+  desc.icon_width = desc.icon_height = 32;
+  auto made = window.create(desc);
   check(made.ok(), "the window is made", made.ok() ? "" : made.message());
   if (!made.ok()) {
     std::printf("%d passed, %d failed\n", passed, failed);
