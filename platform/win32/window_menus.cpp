@@ -28,6 +28,17 @@ void picture_column(HMENU menu) {
   SetMenuInfo(menu, &info);
 }
 
+// "&" marks the mnemonic as Windows itself reads it; a tab would start the shortcut column.
+std::wstring label_of(const MenuItemLook& look) {
+  std::wstring label = widen(look.text);
+  std::replace(label.begin(), label.end(), L'\t', L' ');
+  std::replace(label.begin(), label.end(), L'\0', L' ');
+  if (look.accelerator && look.role != MenuItemRole::Submenu) {
+    label += L'\t' + shortcut_label(*look.accelerator);
+  }
+  return label;
+}
+
 }  // namespace
 
 WORD Win32WindowMenus::Commands::id_for(const MenuItemLook& look) {
@@ -78,11 +89,14 @@ void Win32WindowMenus::build(HMENU menu, const std::vector<MenuItemLook>& items,
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE | MIIM_DATA;
     info.dwItemData = static_cast<ULONG_PTR>(look.serial);
+    // The text goes in with the item: Wine takes an item inserted without one for a separator.
+    std::wstring label = label_of(look);
     if (look.role == MenuItemRole::Separator) {
       info.fType = MFT_SEPARATOR;
     } else {
       info.fType = MFT_STRING;
-      info.fMask |= MIIM_ID;
+      info.fMask |= MIIM_ID | MIIM_STRING;
+      info.dwTypeData = label.data();
     }
     if (look.role == MenuItemRole::Submenu) {
       info.fMask |= MIIM_SUBMENU;
@@ -105,17 +119,11 @@ void Win32WindowMenus::build(HMENU menu, const std::vector<MenuItemLook>& items,
 
 void Win32WindowMenus::apply(Shown& shown, const MenuItemLook& look) {
   if (shown.role == MenuItemRole::Separator) return;
-  // "&" marks the mnemonic as Windows itself reads it; a tab would start the shortcut column.
-  std::wstring label = widen(look.text);
-  std::replace(label.begin(), label.end(), L'\t', L' ');
-  std::replace(label.begin(), label.end(), L'\0', L' ');
-  if (look.accelerator && shown.role != MenuItemRole::Submenu) {
-    label += L'\t' + shortcut_label(*look.accelerator);
-  }
+  std::wstring label = label_of(look);
   const unsigned dpi = window_ ? window_dpi(window_) : kDefaultDpi;
-  MenuBitmap icon = look.icon ? MenuBitmap::of(*look.icon, static_cast<int>(kMenuIconSize * dpi /
-                                                                             kDefaultDpi))
-                              : MenuBitmap();
+  MenuBitmap icon =
+      look.icon ? MenuBitmap::of(*look.icon, static_cast<int>(kMenuIconSize * dpi / kDefaultDpi))
+                : MenuBitmap();
   MENUITEMINFOW info{};
   info.cbSize = sizeof info;
   info.fMask = MIIM_STRING | MIIM_STATE | MIIM_BITMAP;
@@ -217,9 +225,9 @@ void Win32WindowMenus::popup(const MenuLook& menu, std::optional<PhysicalPositio
   popup_open_ = true;
   const std::weak_ptr<bool> alive = alive_;
   const HWND owner = window_;
-  const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(
-      shown, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, where.x, where.y,
-      owner, nullptr));
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenuEx(shown, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                       where.x, where.y, owner, nullptr));
   DestroyMenu(shown);
   // The menu's modal loop ran other work of the main thread: the window may be gone.
   if (alive.expired()) return;

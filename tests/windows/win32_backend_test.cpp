@@ -2,12 +2,14 @@
 // manager (tests/windows/run_backend_test.sh), or on Windows. The main thread runs the backend's
 // event loop; a driver thread plays the core's worker threads, posting work to the main thread
 // and waiting for conditions there, as the window operations do. Ends with "N passed, M failed".
-// One file of about 900 lines: the checks share one window and one running loop, in order, and
+// One file of about 1200 lines: the checks share one window and one running loop, in order, and
 // read best as one story; each group of checks is its own function.
 //
 // Environment: QUILLMAR_TEST_LINK_RECORD names the file (Z:\... under Wine) that the recording
 // link handler writes each link it is handed to; without it the link test checks the shell
-// request's arguments only.
+// request's arguments only. QUILLMAR_TEST_INPUT names the file through which the test asks the
+// script to run xdotool (clicks on menu items, key presses); the menu checks that click and press
+// keys fail without it.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -710,8 +712,7 @@ POINT centre(const RECT& r) {
 }
 
 bool click_at(POINT p) {
-  return xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) +
-                 " click 1");
+  return xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
 }
 
 // The context menu the system shows (its window class), or null.
@@ -759,7 +760,17 @@ MenuItemLook item(uint64_t serial, std::string text, MenuItemRole role = MenuIte
 // The window's menus: a bar with a File submenu and a Go item, a context menu, the standard
 // items' actions. Items are clicked and shortcuts pressed by xdotool, as a player would.
 void menu_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
-  enum : uint64_t { kFile = 100, kOpen, kSeparator, kCheck, kDisabled, kIcon, kGo, kFirst, kSecond };
+  enum : uint64_t {
+    kFile = 100,
+    kOpen,
+    kSeparator,
+    kCheck,
+    kDisabled,
+    kIcon,
+    kGo,
+    kFirst,
+    kSecond
+  };
   MenuItemLook open = item(kOpen, "&Open");
   open.accelerator = Accelerator{kModControl | kModShift, "K"};
   MenuItemLook checked = item(kCheck, "&Check", MenuItemRole::Check);
@@ -823,15 +834,12 @@ void menu_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
   const HBITMAP bitmap = item_state(file_menu, 4).bitmap;
   const bool is_dib = bitmap && GetObjectW(bitmap, sizeof dib, &dib) == sizeof dib;
   const auto* first = is_dib ? static_cast<const uint8_t*>(dib.dsBm.bmBits) : nullptr;
-  check(is_dib && dib.dsBm.bmWidth == 16 && dib.dsBm.bmHeight == 16 &&
-            dib.dsBm.bmBitsPixel == 32 && first && first[0] == 0 && first[1] == 0 &&
-            first[2] == 0x80 && first[3] == 0x80,
+  check(is_dib && dib.dsBm.bmWidth == 16 && dib.dsBm.bmHeight == 16 && dib.dsBm.bmBitsPixel == 32 &&
+            first && first[0] == 0 && first[1] == 0 && first[2] == 0x80 && first[3] == 0x80,
         "an icon is a 16x16 32-bit premultiplied bitmap of its pixels");
 
   // Chosen by the user: a click on the bar's Go, a click in the File menu, the shortcut.
-  auto chosen = [&](uint64_t serial) {
-    return std::ranges::count(r.menu_items, serial);
-  };
+  auto chosen = [&](uint64_t serial) { return std::ranges::count(r.menu_items, serial); };
   RECT place{};
   GetMenuItemRect(w.handle(), menu, 1, &place);
   check(click_at(centre(place)) && d.wait_for([&] { return chosen(kGo) == 1; }),
@@ -845,10 +853,22 @@ void menu_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
     check(click_at(centre(place)) && d.wait_for([&] { return chosen(kOpen) == 1; }),
           "a click on its Open item delivers Open's serial");
   }
-  check(xdotool("search --onlyvisible --name '^Quillmar test$' windowactivate --sync "
-                "key --clearmodifiers ctrl+shift+k") &&
-            d.wait_for([&] { return chosen(kOpen) == 2; }),
-        "Ctrl+Shift+K, Open's shortcut, delivers Open's serial");
+  // Pressed again if lost: the X focus may still sit on the menu that just closed. A click in
+  // the client area first gives the keyboard back to the window.
+  const RECT client = d.on_main([&] {
+    RECT r{};
+    GetWindowRect(w.webview_host(), &r);
+    return r;
+  });
+  click_at(centre(client));
+  bool pressed = false;
+  for (int i = 0; i < 5 && !pressed; ++i) {
+    pressed = xdotool(
+                  "search --onlyvisible --name '^Quillmar test$' windowactivate --sync "
+                  "key --clearmodifiers ctrl+shift+k") &&
+              d.wait_for([&] { return chosen(kOpen) >= 2; }, 2000ms);
+  }
+  check(pressed, "Ctrl+Shift+K, Open's shortcut, delivers Open's serial");
 
   // State changes in place.
   MenuItemLook renamed = item(kOpen, "&Open file");
