@@ -59,7 +59,9 @@ Win32WindowMenus::Win32WindowMenus(HWND& window, HWND& host, std::function<void(
     : window_(window), host_(host), on_item_(std::move(on_item)) {}
 
 Win32WindowMenus::~Win32WindowMenus() {
-  window_gone();
+  // The window told us before it went (window_gone): its handle may name another window now.
+  if (popup_open_) EndMenu();
+  drop_bar();
 }
 
 void Win32WindowMenus::window_gone() {

@@ -33,7 +33,8 @@ class Win32WindowMenus final : public WindowMenus {
 
   // WM_COMMAND of the window from its menu bar or a shortcut; false for another id.
   bool command(WORD id);
-  // The window is being destroyed (WM_DESTROY): the bar and its shortcuts go before it does.
+  // The window is being destroyed (WM_DESTROY, or its owner goes first): the bar and its
+  // shortcuts go before it does.
   void window_gone();
 
   void set_menu_bar(const std::optional<MenuLook>& menu) override;
