@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/profile_lock.h"
+#include "platform/win32/keyboard_shortcuts.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_desktop.h"
@@ -757,6 +758,38 @@ MenuItemLook item(uint64_t serial, std::string text, MenuItemRole role = MenuIte
   return look;
 }
 
+// Shortcuts as accelerator-table entries and as the text after a menu label.
+void shortcut_checks() {
+  using quillmar::platform::win32::accelerator_entry;
+  using quillmar::platform::win32::shortcut_label;
+  struct Case {
+    Accelerator shortcut;
+    std::wstring label;
+    WORD key;    // 0: no entry
+    BYTE flags;  // beyond FVIRTKEY
+  };
+  const Case cases[] = {
+      {{kModShift | kModAlt, "K"}, L"Alt+Shift+K", 'K', FALT | FSHIFT},
+      {{kModControl, "Q"}, L"Ctrl+Q", 'Q', FCONTROL},
+      {{0, "F11"}, L"F11", VK_F11, 0},
+      {{kModControl, "Minus"}, L"Ctrl+-", VK_OEM_MINUS, FCONTROL},
+      {{kModControl, "7"}, L"Ctrl+7", '7', FCONTROL},
+      {{0, "NumpadAdd"}, L"Num +", VK_ADD, 0},
+      {{kModControl | kModShift, "PageDown"}, L"Ctrl+Shift+PgDn", VK_NEXT, FCONTROL | FSHIFT},
+      {{kModSuper, "K"}, L"Win+K", 0, 0},  // accelerator tables have no Windows key
+  };
+  for (const auto& c : cases) {
+    const auto entry = accelerator_entry(c.shortcut, 9);
+    const bool entry_ok = c.key ? entry && entry->key == c.key && entry->cmd == 9 &&
+                                      entry->fVirt == (FVIRTKEY | c.flags)
+                                : !entry;
+    const std::string label = quillmar::platform::win32::narrow(shortcut_label(c.shortcut));
+    check(entry_ok && shortcut_label(c.shortcut) == c.label,
+          "the shortcut " + quillmar::platform::win32::narrow(c.label) + " as entry and label",
+          label);
+  }
+}
+
 // The window's menus: a bar with a File submenu and a Go item, a context menu, the standard
 // items' actions. Items are clicked and shortcuts pressed by xdotool, as a player would.
 void menu_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
@@ -1173,6 +1206,7 @@ int main(int argc, char** argv) {
     event_checks(d, loop, window, events);
     drag_checks(d, loop, window, events);
     user_close_checks(d, window, events);
+    shortcut_checks();
     menu_checks(d, loop, window, events);
     desktop_checks(platform);
     system_checks(platform);
