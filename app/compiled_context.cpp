@@ -121,6 +121,8 @@ Result<ApplicationContext> build_context(const LaunchSettings& settings) {
   return ctx;
 }
 
-Result<ApplicationContext> build_context() { return build_context(shipped_launch_settings()); }
+Result<ApplicationContext> build_context() {
+  return build_context(shipped_launch_settings());
+}
 
 }  // namespace quillmar

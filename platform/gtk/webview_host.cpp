@@ -50,11 +50,10 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
   }
   g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
 
-  WebKitSettings* settings =
-      webkit_settings_new_with_settings("enable-developer-extras", desc.devtools_key ? TRUE : FALSE,
-                                        "enable-javascript", TRUE,
-                                        "javascript-can-open-windows-automatically", FALSE,
-                                        "enable-back-forward-navigation-gestures", FALSE, nullptr);
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", desc.devtools_key ? TRUE : FALSE, "enable-javascript", TRUE,
+      "javascript-can-open-windows-automatically", FALSE, "enable-back-forward-navigation-gestures",
+      FALSE, nullptr);
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   webview_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,

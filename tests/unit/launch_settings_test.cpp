@@ -18,8 +18,7 @@
 namespace quillmar {
 namespace {
 
-constexpr std::string_view kPem =
-    "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+constexpr std::string_view kPem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
 
 class LaunchSettingsTest : public ::testing::Test {
  protected:
@@ -52,11 +51,15 @@ TEST_F(LaunchSettingsTest, AcceptedAddresses) {
   };
   const std::vector<Case> cases = {
       {{"--url", "https://localhost:8443/QUILLMAR.html?mp=1"},
-       "https://localhost:8443/QUILLMAR.html?mp=1", "localhost:8443", false},
+       "https://localhost:8443/QUILLMAR.html?mp=1",
+       "localhost:8443",
+       false},
       // The default port is no part of the host the tables hold, as the browser drops it.
       {{"--url", "https://Game.Example:443/"}, "https://game.example/", "game.example", false},
-      {{"--cert", "DIR/cert.pem", "--url", "https://127.0.0.1:9000"}, "https://127.0.0.1:9000/",
-       "127.0.0.1:9000", true},
+      {{"--cert", "DIR/cert.pem", "--url", "https://127.0.0.1:9000"},
+       "https://127.0.0.1:9000/",
+       "127.0.0.1:9000",
+       true},
   };
   for (const Case& c : cases) {
     auto settings = parse(c.args);
@@ -109,7 +112,8 @@ TEST(ShippedLaunchSettingsTest, HaveNoDeveloperTools) {
 }
 
 TEST_F(LaunchSettingsTest, AStartWithTheSettingsOpensAndGrantsTheGivenHost) {
-  auto settings = parse({"--url", "https://dev.game.test:8443/play.html", "--cert", "DIR/cert.pem"});
+  auto settings =
+      parse({"--url", "https://dev.game.test:8443/play.html", "--cert", "DIR/cert.pem"});
   ASSERT_TRUE(settings.ok()) << settings.message();
   platform::sim::SimPlatform sim;
   sim.data_dir = (dir_ / "data").string();
