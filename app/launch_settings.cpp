@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -64,9 +65,17 @@ Result<LaunchSettings> settings_for_url(std::string_view text) {
 }
 
 Result<std::string> read_certificate(const std::string& path) {
+  // A folder opens as a file here, and reads as nothing.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    return make_error("cannot read the certificate `" + path + "`: it is a folder");
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return make_error("cannot read the certificate `" + path + "`: " + std::strerror(errno));
+    const int err = errno;
+    return make_error("cannot read the certificate `" + path +
+                      "`: " + (err ? std::strerror(err) : "cannot open it"));
   }
   std::ostringstream text;
   text << in.rdbuf();
