@@ -83,8 +83,10 @@ test('game.d.ts declares exactly the game page\'s grants, in its command list an
 test('shell.d.ts tags exactly the game page\'s window calls as usable by the game page', () => {
   const source = parse('shell.d.ts')
   const tagged = []
+  const isMember = (node) => ts.isMethodSignature(node) || ts.isMethodDeclaration(node) ||
+    ts.isPropertySignature(node) || ts.isPropertyDeclaration(node)
   const visit = (node) => {
-    for (const pages of tagsOf(node, 'pages')) {
+    for (const pages of isMember(node) ? tagsOf(node, 'pages') : []) {
       const owner = node.parent && node.parent.name ? node.parent.name.text : ''
       tagged.push({ owner, name: memberName(node), pages })
     }
