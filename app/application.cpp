@@ -17,6 +17,7 @@ namespace quillmar {
 Application::Application(platform::Platform& platform, ApplicationContext context, Builder builder)
     : platform_(platform),
       context_(std::move(context)),
+      launch_(std::move(builder.launch)),
       authority_(context_.authority),
       plugins_(std::move(builder.plugins), std::move(builder.command_handler)) {
   if (!authority_) {

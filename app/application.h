@@ -44,6 +44,9 @@ class Application final : public CommandHost {
   void set_app_menu(std::shared_ptr<MenuNode> menu) override { app_menu_ = std::move(menu); }
 
   const std::string& invoke_key() const { return transport_.invoke_key; }
+  // What this start opens and trusts (the shipped launcher's build, or the development one's
+  // command line).
+  const LaunchSettings& launch_settings() const { return launch_; }
   // The event-listener records and the delivery of events; safe from any thread.
   EventBus& events() { return events_; }
 
@@ -96,6 +99,7 @@ class Application final : public CommandHost {
 
   platform::Platform& platform_;
   ApplicationContext context_;
+  LaunchSettings launch_;
   std::shared_ptr<const Authority> authority_;
   PluginStore plugins_;
   Transport transport_;

@@ -94,10 +94,11 @@ AppConfig app_config() {
 
 }  // namespace
 
-Result<ApplicationContext> build_context() {
+Result<ApplicationContext> build_context(const LaunchSettings& settings) {
   ApplicationContext ctx;
   ctx.config = app_config();
   for (WindowConfig& window : ctx.config.windows) {
+    if (window.label == "main") window.url = settings.game_url;
     auto url = resolve_window_url(window.url);
     if (!url)
       return make_error("the window `" + window.label + "` has no valid url: " + url.message());
@@ -109,7 +110,7 @@ Result<ApplicationContext> build_context() {
   ctx.assets = std::make_shared<const AssetTable>(embedded_frontend_files());
   ctx.default_window_icon = WindowIcon{default_window_icon_rgba, 32, 32};
   auto authority =
-      build_authority(build_settings::game_host, platform_traits(), ctx.config.dev_server_url);
+      build_authority(settings.game_host, platform_traits(), ctx.config.dev_server_url);
   if (!authority) return authority.error();
   ctx.authority = std::move(*authority);
   if (ctx.config.global_api) {
@@ -118,6 +119,10 @@ Result<ApplicationContext> build_context() {
     ctx.global_api_scripts.push_back(page_script::opener_api);
   }
   return ctx;
+}
+
+Result<ApplicationContext> build_context() {
+  return build_context(shipped_launch_settings());
 }
 
 }  // namespace quillmar

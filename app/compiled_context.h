@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/launch_settings.h"
 #include "commands/context.h"
 #include "support/result.h"
 
@@ -32,7 +33,10 @@ inline QUILLMAR_CONFIG_CONSTEXPR std::string game_url(std::string_view game_host
 // text that is neither.
 Result<std::string> resolve_window_url(std::string_view url);
 
-// Builds the compiled-in context; fails only if one of its constant texts does not parse.
+// Builds the compiled-in context with the main window opening `settings.game_url` and the access
+// tables judging `settings.game_host` as the game's; fails only if a text does not parse.
+Result<ApplicationContext> build_context(const LaunchSettings& settings);
+// The same with the shipped launcher's settings.
 Result<ApplicationContext> build_context();
 
 }  // namespace quillmar

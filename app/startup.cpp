@@ -1,5 +1,4 @@
 #include "app/startup.h"
-#include "app/compiled_context.h"
 
 #include <pthread.h>
 
@@ -22,13 +21,14 @@ namespace {
 
 struct ContextJob {
   const StartupSeams* seams;
+  const LaunchSettings* settings;
   std::optional<Result<ApplicationContext>> result;
 };
 
 void* construct_context(void* arg) {
   auto* job = static_cast<ContextJob*>(arg);
   try {
-    job->result.emplace(job->seams->build_context());
+    job->result.emplace(job->seams->build_context(*job->settings));
   } catch (const std::exception& e) {
     job->result.emplace(make_error(e.what()));
   }
@@ -44,8 +44,9 @@ Result<std::string> make_invoke_key(platform::Platform& platform) {
   return z85_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-Result<ApplicationContext> build_context_on_large_stack(const StartupSeams& seams) {
-  ContextJob job{&seams, std::nullopt};
+Result<ApplicationContext> build_context_on_large_stack(const StartupSeams& seams,
+                                                        const LaunchSettings& settings) {
+  ContextJob job{&seams, &settings, std::nullopt};
   int err = 0;
   pthread_t thread{};
   if (seams.fail_thread_creation) {
@@ -77,8 +78,10 @@ Result<ApplicationContext> build_context_on_large_stack(const StartupSeams& seam
 namespace {
 
 // The start-up steps in their order; every failure among them is fatal.
-int run_steps(platform::Platform& platform, const StartupSeams& seams) {
+int run_steps(platform::Platform& platform, const LaunchSettings& settings,
+              const StartupSeams& seams) {
   Builder builder;
+  builder.launch = settings;
   auto key = make_invoke_key(platform);
   if (!key) {
     report_fatal(key.message());
@@ -88,7 +91,7 @@ int run_steps(platform::Platform& platform, const StartupSeams& seams) {
   builder.add_plugin(make_opener_plugin());
   builder.command_handler = make_app_command_handler();
 
-  auto context = build_context_on_large_stack(seams);
+  auto context = build_context_on_large_stack(seams, settings);
   if (!context) {
     report_fatal(context.message());
     return kFatalExitStatus;
@@ -147,8 +150,13 @@ int run_steps(platform::Platform& platform, const StartupSeams& seams) {
 
 }  // namespace
 
+int run_launcher(platform::Platform& platform, const LaunchSettings& settings,
+                 const StartupSeams& seams) {
+  return run_reporting_failures([&] { return run_steps(platform, settings, seams); });
+}
+
 int run_launcher(platform::Platform& platform, const StartupSeams& seams) {
-  return run_reporting_failures([&] { return run_steps(platform, seams); });
+  return run_launcher(platform, shipped_launch_settings(), seams);
 }
 
 }  // namespace quillmar

@@ -7,7 +7,6 @@
 
 #include "app/application.h"
 #include "app/assets.h"
-#include "app/build_settings.h"
 #include "app/error_page.h"
 #include "app/page_recovery.h"
 #include "operations/menu_display.h"
@@ -36,19 +35,20 @@ platform::WindowSpec window_spec(const WindowConfig& config, const WindowIcon& i
 }
 
 platform::WebViewSpec webview_spec(const WindowConfig& config, const WebViewFolders& folders,
-                                   std::vector<std::string> languages) {
+                                   std::vector<std::string> languages,
+                                   const LaunchSettings& launch) {
   platform::WebViewSpec webview;
   webview.label = config.label;
   webview.url = config.url;
   webview.profile_dir = folders.profile;
   webview.cache_dir = folders.cache;
   webview.languages = std::move(languages);
-  if (!build_settings::trusted_cert_pem.empty()) {
-    // Trusted for the game's host only (a local game server in development builds).
-    std::string_view host = build_settings::game_host;
-    webview.trusted_cert_pem = build_settings::trusted_cert_pem;
-    webview.trusted_cert_host = std::string(host.substr(0, host.rfind(':')));
+  if (!launch.trusted_cert_pem.empty()) {
+    // Trusted for the game's host only (a local game server while a game is developed).
+    webview.trusted_cert_pem = launch.trusted_cert_pem;
+    webview.trusted_cert_host = trusted_cert_host(launch.game_host);
   }
+  webview.devtools_key = launch.devtools_key;
   return webview;
 }
 
@@ -63,7 +63,7 @@ Result<void> Application::create_window(const WindowConfig& config) {
   }
 
   platform::WebViewSpec webview =
-      webview_spec(config, {profile_dir(), cache_dir()}, platform_.preferred_languages());
+      webview_spec(config, {profile_dir(), cache_dir()}, platform_.preferred_languages(), launch_);
   webview.startup_scripts = page_scripts(config);
   // The error page holds no bridge: it asks the launcher for Retry and Quit only.
   webview.scriptless_url_prefixes = {std::string(kErrorPageUrl)};

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/launch_settings.h"
 #include "commands/config.h"
 #include "commands/context.h"
 #include "platform/platform.h"
@@ -19,8 +20,10 @@ struct WebViewFolders {
   std::string cache;
 };
 
-// The web view as the entry describes it, without its start-up scripts.
+// The web view as the entry describes it, without its start-up scripts; it trusts the launch's
+// certificate for the game host only.
 platform::WebViewSpec webview_spec(const WindowConfig& config, const WebViewFolders& folders,
-                                   std::vector<std::string> languages);
+                                   std::vector<std::string> languages,
+                                   const LaunchSettings& launch);
 
 }  // namespace quillmar

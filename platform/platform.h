@@ -155,6 +155,8 @@ struct WebViewSpec {
   std::vector<std::string> languages;
   std::string trusted_cert_pem;  // trusted for trusted_cert_host only
   std::string trusted_cert_host;
+  // F12 opens the engine's developer tools (the development launcher; never a shipped one).
+  bool devtools_key = false;
 };
 
 // A native window with one web view filling it.

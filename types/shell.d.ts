@@ -1,6 +1,16 @@
-// Typed declarations of the page API that the launcher gives every page: the public object
-// `window.__SHELL__` and the bridge globals a page may use. Game and front-end developers
-// reference this file; `scripts/test` checks it against types/sample/.
+// Typed declarations of the page API: the public object `window.__SHELL__` and the bridge
+// globals. Every page gets the object, but what its calls may do depends on the page:
+//
+// - local pages (the launcher's own front end) may use every member;
+// - the game page (the page on the game's host) may use only the members tagged
+//   `@pages local, game`, and the members that make no call (the dpi classes, `isShell`,
+//   `transformCallback`, `convertFileSrc`, the mocks); every other call it makes is refused with
+//   "Command <command> not allowed by ACL". A namespace whose comment says "Local pages only"
+//   makes calls in all its members.
+//
+// Game developers should use types/game.d.ts, which declares the game page's part alone.
+// Front-end developers reference this file; `scripts/test` checks it against types/sample/, and
+// tests/js/game_page.test.js checks the `@pages` tags against the access tables.
 //
 // One section per namespace, in the order of `ShellApi` below. A namespace that is added to the
 // page API adds its interface here and its member to `ShellApi`.
@@ -9,6 +19,9 @@ export {};
 
 declare global {
   // ---- core ----------------------------------------------------------------
+  // `invoke` makes whatever call it is given (the game page: only its granted commands); the
+  // rest makes no call of its own, except `checkPermissions`, `requestPermissions` and
+  // `addPluginListener`, which are local pages' only.
 
   namespace ShellCore {
     /** Options of a call: extra request headers. */
@@ -63,6 +76,7 @@ declare global {
   }
 
   // ---- dpi ------------------------------------------------------------------
+  // Every page: these classes make no call.
 
   namespace ShellDpi {
     /** A size in logical pixels (physical pixels divided by the scale factor). */
@@ -143,6 +157,7 @@ declare global {
   }
 
   // ---- event ----------------------------------------------------------------
+  // Local pages only.
 
   namespace ShellEvents {
     /** Which listeners an event is for, or which events a listener wants. */
@@ -222,6 +237,7 @@ declare global {
   }
 
   // ---- window ---------------------------------------------------------------
+  // Local pages only, except the members tagged `@pages local, game`.
 
   namespace ShellWindow {
     type Theme = 'light' | 'dark';
@@ -313,10 +329,17 @@ declare global {
       activityName(): Promise<string>;
       sceneIdentifier(): Promise<string>;
 
+      /** @pages local, game */
       center(): Promise<void>;
-      /** Asks the window to close as its close button does: listeners may hold it off. */
+      /**
+       * Asks the window to close as its close button does: listeners may hold it off.
+       * @pages local, game
+       */
       close(): Promise<void>;
-      /** Closes the window at once. */
+      /**
+       * Closes the window at once.
+       * @pages local, game
+       */
       destroy(): Promise<void>;
       show(): Promise<void>;
       hide(): Promise<void>;
@@ -329,11 +352,13 @@ declare global {
       startDragging(): Promise<void>;
       startResizeDragging(direction: string): Promise<void>;
       requestUserAttention(requestType: UserAttentionType | null): Promise<void>;
+      /** @pages local, game */
       setSize(size: ShellDpi.SizeLike): Promise<void>;
       setMinSize(size: ShellDpi.SizeLike | null | undefined): Promise<void>;
       setMaxSize(size: ShellDpi.SizeLike | null | undefined): Promise<void>;
       setSizeConstraints(constraints: Record<string, number | undefined>): Promise<void>;
       setPosition(position: ShellDpi.PositionLike): Promise<void>;
+      /** @pages local, game */
       setFullscreen(fullscreen: boolean): Promise<void>;
       setSimpleFullscreen(fullscreen: boolean): Promise<void>;
       setResizable(resizable: boolean): Promise<void>;
@@ -399,6 +424,7 @@ declare global {
   }
 
   // ---- webview --------------------------------------------------------------
+  // Local pages only.
 
   namespace ShellWebview {
     /** Operations of a web view that the combined window-and-web-view object shares. */
@@ -448,6 +474,8 @@ declare global {
   }
 
   // ---- webviewWindow --------------------------------------------------------
+  // Local pages only, except what it inherits from ShellWindow.Window tagged
+  // `@pages local, game`.
 
   namespace ShellWebviewWindow {
     /** A window and the web view of the same label that fills it. */
@@ -492,6 +520,7 @@ declare global {
   }
 
   // ---- image -----------------------------------------------------------------
+  // Local pages only.
 
   namespace ShellImage {
     /** Bytes as pages hold them. */
@@ -530,6 +559,7 @@ declare global {
   }
 
   // ---- menu ------------------------------------------------------------------
+  // Local pages only.
 
   namespace ShellMenu {
     type ItemKind = 'Menu' | 'MenuItem' | 'Predefined' | 'Submenu' | 'Check' | 'Icon';
@@ -710,6 +740,7 @@ declare global {
   }
 
   // ---- tray ------------------------------------------------------------------
+  // Local pages only.
 
   namespace ShellTray {
     interface TrayIconOptions {
@@ -751,6 +782,7 @@ declare global {
   }
 
   // ---- app -------------------------------------------------------------------
+  // Local pages only.
 
   namespace ShellApp {
     /** The kinds of installer the launcher may have been delivered in. */
@@ -786,6 +818,7 @@ declare global {
   }
 
   // ---- path ------------------------------------------------------------------
+  // Local pages only.
 
   namespace ShellPath {
     /** The codes by which the launcher names the standard folders. */
@@ -864,6 +897,7 @@ declare global {
   }
 
   // ---- opener ----------------------------------------------------------------
+  // Local pages only.
 
   namespace ShellOpener {
     interface Namespace {

@@ -50,10 +50,10 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
   }
   g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
 
-  WebKitSettings* settings =
-      webkit_settings_new_with_settings("enable-developer-extras", FALSE, "enable-javascript", TRUE,
-                                        "javascript-can-open-windows-automatically", FALSE,
-                                        "enable-back-forward-navigation-gestures", FALSE, nullptr);
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", desc.devtools_key ? TRUE : FALSE, "enable-javascript", TRUE,
+      "javascript-can-open-windows-automatically", FALSE, "enable-back-forward-navigation-gestures",
+      FALSE, nullptr);
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   webview_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -86,6 +86,18 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
                    }),
                    nullptr);
   g_signal_connect(webview_, "destroy", G_CALLBACK(on_webview_destroy), this);
+  if (desc.devtools_key) {
+    // Only the development launcher: F12 anywhere in the window shows the developer tools. The
+    // window sees the key before the web view, so a page cannot keep it to itself.
+    g_signal_connect(window_, "key-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
+                       auto* w = static_cast<NativeWindow*>(self);
+                       if (event->keyval != GDK_KEY_F12 || !w->webview_) return FALSE;
+                       webkit_web_inspector_show(webkit_web_view_get_inspector(w->webview_));
+                       return TRUE;
+                     }),
+                     this);
+  }
   if (drag_drop_) {
     file_drop_ = std::make_unique<FileDrop>(GTK_WIDGET(webview_),
                                             [this](Drag drag) { raise(std::move(drag)); });

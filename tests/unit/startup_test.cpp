@@ -96,7 +96,9 @@ TEST_F(StartupTest, ThreadCreationFailureIsFatal) {
 
 TEST_F(StartupTest, ContextConstructionFailureIsFatalAndCreatesNoWindow) {
   StartupSeams seams;
-  seams.build_context = []() -> Result<ApplicationContext> { return make_error("bad pattern"); };
+  seams.build_context = [](const LaunchSettings&) -> Result<ApplicationContext> {
+    return make_error("bad pattern");
+  };
   bool any_window = false;
   sim_.loop().post([&] { any_window = sim_.window("main") != nullptr; });
   testing::internal::CaptureStderr();
@@ -111,7 +113,7 @@ TEST_F(StartupTest, ContextConstructionFailureIsFatalAndCreatesNoWindow) {
 TEST_F(StartupTest, ContextIsBuiltOnAnEightMebibyteStack) {
   size_t stack = 0;
   StartupSeams seams;
-  seams.build_context = [&stack]() {
+  seams.build_context = [&stack](const LaunchSettings& settings) {
 #ifdef _WIN32
     ULONG_PTR low = 0, high = 0;
     GetCurrentThreadStackLimits(&low, &high);  // the thread's reserved stack
@@ -122,7 +124,7 @@ TEST_F(StartupTest, ContextIsBuiltOnAnEightMebibyteStack) {
     pthread_attr_getstacksize(&attr, &stack);
     pthread_attr_destroy(&attr);
 #endif
-    return build_context();
+    return build_context(settings);
   };
   ASSERT_TRUE(build_context_on_large_stack(seams).ok());
   EXPECT_EQ(stack, kContextStackSize);

@@ -58,11 +58,28 @@
     }
   }
 
+  // The commands the launcher grants the game page (the page on the game's
+  // host); it refuses every other call of that page, whatever the command,
+  // with the text below. tests/js/game_page.test.js holds this list to the
+  // access tables the core compiles.
+  const gamePageCommands = new Set([
+    'plugin:window|center',
+    'plugin:window|close',
+    'plugin:window|destroy',
+    'plugin:window|set_fullscreen',
+    'plugin:window|set_size'
+  ])
+  const refusal = (cmd) => `Command ${cmd} not allowed by ACL`
+
   // Every call goes to `handler(cmd, args, options)`; its value (or the value
-  // it resolves to) is the answer, its exception the refusal.
+  // it resolves to) is the answer, its exception the refusal. With
+  // `page: 'game'` a call the launcher would refuse the game page is refused
+  // as the launcher does, with its text, before it reaches the handler (or
+  // the mocked events).
   function mockIPC(handler, options = {}) {
     const callbacks = new Map()
     const events = options.shouldMockEvents ? mockEvents(callbacks) : null
+    const gamePage = options.page === 'game'
     mockMember('callbacks', callbacks)
     mockMember('transformCallback', (callback, once = false) => {
       const id = window.crypto.getRandomValues(new Uint32Array(1))[0]
@@ -86,6 +103,8 @@
       }
     })
     mockMember('invoke', async (cmd, args = {}, invokeOptions) => {
+      // The launcher's refusals are plain strings, not Error objects.
+      if (gamePage && !gamePageCommands.has(cmd)) throw refusal(cmd)
       if (events && cmd.startsWith('plugin:event|')) {
         return events(cmd, args)
       }
