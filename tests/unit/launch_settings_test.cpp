@@ -123,11 +123,11 @@ TEST_F(LaunchSettingsTest, AStartWithTheSettingsOpensAndGrantsTheGivenHost) {
     sim.loop().post([&] {
       auto* w = sim.window("main");
       ASSERT_NE(w, nullptr);
-      const auto& spec = w->webview_spec();
-      EXPECT_EQ(spec.url, "https://dev.game.test:8443/play.html");
-      EXPECT_EQ(spec.trusted_cert_pem, kPem);
-      EXPECT_EQ(spec.trusted_cert_host, "dev.game.test");
-      EXPECT_TRUE(spec.devtools_key);
+      const auto& desc = w->webview_spec();
+      EXPECT_EQ(desc.url, "https://dev.game.test:8443/play.html");
+      EXPECT_EQ(desc.trusted_cert_pem, kPem);
+      EXPECT_EQ(desc.trusted_cert_host, "dev.game.test");
+      EXPECT_TRUE(desc.devtools_key);
       checked = true;
       w->user_clicks_close();
     });
