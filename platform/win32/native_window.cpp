@@ -12,6 +12,7 @@
 #include "platform/win32/dropped_files.h"
 #include "platform/win32/monitors.h"
 #include "platform/win32/system_theme.h"
+#include "platform/win32/webview2_host.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_icon.h"
 
@@ -20,8 +21,7 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"QuillmarWindow";
 constexpr wchar_t kHostClass[] = L"QuillmarWebViewHost";
-constexpr const char* kNoWebView =
-    "this window has no web view: the Windows web view is not built into this program yet";
+constexpr const char* kNoWebView = "the web view is gone";
 
 ATOM register_classes(WNDPROC window_proc) {
   WNDCLASSEXW host{};
@@ -55,6 +55,7 @@ NativeWindow::NativeWindow(EventLoop& loop, WebViewHandlers handlers)
     : loop_(loop), handlers_(std::move(handlers)), deadline_(loop, requests_) {}
 
 NativeWindow::~NativeWindow() {
+  webview_.reset();  // the engine lets go of its window first
   if (drop_target_) std::exchange(drop_target_, nullptr)->detach();
   if (hwnd_) {
     // Gone without destroy(): the core is not told again.
@@ -204,6 +205,7 @@ void NativeWindow::on_position_changed() {
     GetClientRect(hwnd_, &client);
     SetWindowPos(host_, nullptr, 0, 0, client.right, client.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    if (webview_) webview_->fit();
   }
   if (fullscreen_ && !IsIconic(hwnd_)) {
     // Full screen covers its display. A window manager that answers an earlier request late
@@ -267,6 +269,7 @@ void NativeWindow::on_drop(HDROP drop) {
 }
 
 void NativeWindow::on_destroyed() {
+  webview_.reset();
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
   hwnd_ = nullptr;
   host_ = nullptr;
@@ -473,12 +476,52 @@ std::string NativeWindow::title() const {
   return narrow(text);
 }
 
-Result<Rect> NativeWindow::webview_bounds() const {
-  return make_error(kNoWebView);
+// ---- the web view ------------------------------------------------------------------------
+
+Result<void> NativeWindow::create_webview(const WebViewSpec& spec) {
+  if (!host_) return make_error("failed to create webview: the window is gone");
+  auto made = WebViewHost::create(host_, loop_, spec, handlers_, [this] { on_page_close(); });
+  if (!made) return made.error();
+  webview_ = std::move(*made);
+  return {};
 }
 
-Result<void> NativeWindow::evaluate_script(std::string) {
-  return make_error(kNoWebView);
+// A page closed its window: only the web view and its child window go; the window stays.
+void NativeWindow::on_page_close() {
+  if (!webview_) return;
+  webview_.reset();
+  if (host_) DestroyWindow(std::exchange(host_, nullptr));
+  if (handlers_.on_webview_destroyed) handlers_.on_webview_destroyed();
+}
+
+std::string NativeWindow::webview_url() const {
+  return webview_ ? webview_->url() : std::string();
+}
+
+Result<Rect> NativeWindow::webview_bounds() const {
+  if (!webview_ || !host_) return make_error(kNoWebView);
+  RECT r{};
+  GetClientRect(host_, &r);
+  return Rect{{0, 0}, {static_cast<uint32_t>(r.right), static_cast<uint32_t>(r.bottom)}};
+}
+
+Result<void> NativeWindow::evaluate_script(std::string script) {
+  if (!webview_) return make_error(kNoWebView);
+  return webview_->execute(script);
+}
+
+void NativeWindow::after_page_scripts(std::function<void(bool)> then) {
+  if (!webview_) return then(false);
+  webview_->after_page_scripts(std::move(then));
+}
+
+void NativeWindow::page_confirms(std::string expression, std::function<void(bool)> then) {
+  if (!webview_) return then(false);
+  webview_->page_confirms(expression, std::move(then));
+}
+
+void NativeWindow::load_url(const std::string& url) {
+  if (webview_) webview_->navigate(url);
 }
 
 }  // namespace quillmar::platform::win32

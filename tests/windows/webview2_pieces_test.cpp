@@ -18,6 +18,7 @@
 
 #include "platform/win32/com_object.h"
 #include "platform/win32/webview2_compat.h"
+#include "platform/win32/webview2_host.h"
 #include "platform/win32/webview2_options.h"
 #include "platform/win32/webview2_requests.h"
 #include "platform/win32/webview2_settings.h"
@@ -489,6 +490,25 @@ TEST(Schemes, ResponseHeadersKeepOnlyWhatCannotBreakTheList) {
   EXPECT_STREQ(reason_phrase(200), L"OK");
   EXPECT_STREQ(reason_phrase(500), L"Internal Server Error");
   EXPECT_STREQ(reason_phrase(299), L"");
+}
+
+// --- Start-up scripts --------------------------------------------------------------------------
+
+TEST(StartupScripts, OneGuardLineAndTheScriptUnchanged) {
+  const std::string script = "const shared = 1\nfunction f() { return '\u00e9' }\n";
+  const std::wstring guarded =
+      guarded_startup_script(script, {"shell://error/", "http://x/\"q\"\\"});
+  const size_t line_end = guarded.find(L'\n');
+  ASSERT_NE(line_end, std::wstring::npos);
+  // The script's own text follows the guard whole, so its top-level declarations stay global.
+  EXPECT_EQ(guarded.substr(line_end + 1), widen(script));
+  const std::wstring guard = guarded.substr(0, line_end);
+  EXPECT_EQ(guard,
+            L"if (window !== window.top || [\"shell://error/\",\"http://x/\\\"q\\\"\\\\\"]"
+            L".some(function (p) { return location.href.startsWith(p) })) "
+            L"throw 'quillmar: start-up scripts run in the top document of launcher pages only';");
+  // Without scriptless pages the list is empty, and the top-document test stays.
+  EXPECT_EQ(guarded_startup_script("x", {}).substr(0, 35), L"if (window !== window.top || [].som");
 }
 
 }  // namespace
