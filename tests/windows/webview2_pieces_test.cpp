@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/win32/webview2_host.h"
 #include "platform/win32/webview2_options.h"
 #include "platform/win32/webview2_requests.h"
+#include "platform/win32/webview2_scheme_bridge.h"
 #include "platform/win32/webview2_settings.h"
 #include "platform/win32/wide_text.h"
 
@@ -314,11 +317,13 @@ class FakeHeaders final : public ComObject<ICoreWebView2HttpRequestHeaders> {
 class FakeRequest final : public ComObject<ICoreWebView2WebResourceRequest> {
  public:
   FakeRequest(std::wstring method, std::wstring uri,
-              std::vector<std::pair<std::wstring, std::wstring>> headers)
+              std::vector<std::pair<std::wstring, std::wstring>> headers,
+              ComPtr<IStream> content = {})
       : ComObject(IID_ICoreWebView2WebResourceRequest),
         method_(std::move(method)),
         uri_(std::move(uri)),
-        headers_(std::move(headers)) {}
+        headers_(std::move(headers)),
+        content_(std::move(content)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* v) override {
     *v = co_text(uri_);
     return S_OK;
@@ -330,7 +335,8 @@ class FakeRequest final : public ComObject<ICoreWebView2WebResourceRequest> {
   }
   HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_Content(IStream** v) override {
-    *v = nullptr;
+    *v = content_.get();
+    if (*v) (*v)->AddRef();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
@@ -344,6 +350,7 @@ class FakeRequest final : public ComObject<ICoreWebView2WebResourceRequest> {
  private:
   std::wstring method_, uri_;
   std::vector<std::pair<std::wstring, std::wstring>> headers_;
+  ComPtr<IStream> content_;
 };
 
 TEST(Schemes, ARequestsHeadArrivesWhole) {
@@ -490,6 +497,241 @@ TEST(Schemes, ResponseHeadersKeepOnlyWhatCannotBreakTheList) {
   EXPECT_STREQ(reason_phrase(200), L"OK");
   EXPECT_STREQ(reason_phrase(500), L"Internal Server Error");
   EXPECT_STREQ(reason_phrase(299), L"");
+}
+
+// --- Requests served through the core ----------------------------------------------------------
+
+// A loop whose posted tasks run when the test says.
+class StepLoop final : public EventLoop {
+ public:
+  std::vector<std::function<void()>> tasks;
+  bool post(std::function<void()> task) override {
+    tasks.push_back(std::move(task));
+    return true;
+  }
+  int run() override { return 0; }
+  void quit(int) override {}
+  Clock::time_point now() const override { return Clock::now(); }
+  TimerId run_after(std::chrono::milliseconds, std::function<void()>) override { return 1; }
+  void cancel_timer(TimerId) override {}
+  // Runs what is queued now (not what those tasks queue); answers how many ran.
+  size_t run_pending() {
+    auto now = std::move(tasks);
+    tasks.clear();
+    for (auto& task : now) task();
+    return now.size();
+  }
+};
+
+struct Answered {
+  int status = 0;
+  std::wstring reason, headers;
+  std::string body;
+};
+
+class FakeResponse final : public ComObject<ICoreWebView2WebResourceResponse> {
+ public:
+  FakeResponse() : ComObject(IID_ICoreWebView2WebResourceResponse) {}
+  Answered what;
+  HRESULT STDMETHODCALLTYPE get_Content(IStream**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_StatusCode(int*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_StatusCode(int) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE get_ReasonPhrase(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_ReasonPhrase(LPCWSTR) override { return E_NOTIMPL; }
+};
+
+class FakeEnvironment final : public ComObject<ICoreWebView2Environment> {
+ public:
+  FakeEnvironment() : ComObject(IID_ICoreWebView2Environment) {}
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** out) override {
+    auto made = make_com<FakeResponse>();
+    made->what.status = status;
+    made->what.reason = reason ? reason : L"";
+    made->what.headers = headers ? headers : L"";
+    // What the engine would read from the content stream.
+    BodyCollector all;
+    while (!read_body_burst(content, all, size_t{1} << 20)) {
+    }
+    SchemeRequest read;
+    all.finish(read);
+    made->what.body = std::string(read.body.view());
+    *out = made.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(
+      ICoreWebView2NewBrowserVersionAvailableEventHandler*, EventRegistrationToken*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken) override {
+    return E_NOTIMPL;
+  }
+};
+
+// The engine's side of one request: what it was answered, and whether it was let go.
+struct EngineSide {
+  std::optional<Answered> answer;
+  bool completed = false;
+  bool deferred = false;
+};
+
+class FakeDeferral final : public ComObject<ICoreWebView2Deferral> {
+ public:
+  explicit FakeDeferral(EngineSide& side) : ComObject(IID_ICoreWebView2Deferral), side_(side) {}
+  HRESULT STDMETHODCALLTYPE Complete() override {
+    side_.completed = true;
+    return S_OK;
+  }
+
+ private:
+  EngineSide& side_;
+};
+
+class FakeArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs> {
+ public:
+  FakeArgs(ComPtr<ICoreWebView2WebResourceRequest> request, EngineSide& side)
+      : ComObject(IID_ICoreWebView2WebResourceRequestedEventArgs),
+        request_(std::move(request)),
+        side_(side) {}
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** out) override {
+    *out = request_.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+    side_.answer = static_cast<FakeResponse*>(response)->what;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
+    side_.deferred = true;
+    auto made = make_com<FakeDeferral>(side_);
+    *out = made.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* c) override {
+    *c = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
+    return S_OK;
+  }
+
+ private:
+  ComPtr<ICoreWebView2WebResourceRequest> request_;
+  EngineSide& side_;
+};
+
+struct Served {
+  std::string scheme;
+  SchemeRequest request;
+  SchemeResponder responder;
+};
+
+TEST(SchemeBridge, ABodyIsReadInTurnsAndTheCoresAnswerReachesTheEngine) {
+  StepLoop loop;
+  auto environment = make_com<FakeEnvironment>();
+  const std::vector<std::string> schemes = {"shell", "ipc"};
+  std::vector<Served> served;
+  SchemeHandler handler = [&](std::string_view scheme, SchemeRequest request,
+                              SchemeResponder responder) {
+    served.push_back({std::string(scheme), std::move(request), std::move(responder)});
+  };
+
+  const std::string body(2 * 1024 * 1024 + 5, 'b');  // more than two bursts
+  auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()),
+                                                         static_cast<UINT>(body.size())));
+  EngineSide side;
+  auto request = make_com<FakeRequest>(
+      L"POST", L"http://ipc.localhost/plugin%3Awindow%7Ccenter",
+      std::vector<std::pair<std::wstring, std::wstring>>{
+          {L"Shell-Invoke-Key", L"k"}, {L"Content-Type", L"application/octet-stream"}},
+      stream);
+  auto args = make_com<FakeArgs>(ComPtr<ICoreWebView2WebResourceRequest>(request.get()), side);
+  serve_scheme_request(loop, environment.get(), args.get(), schemes, handler);
+
+  // The engine waits; nothing reaches the core until the body has ended, a burst per turn.
+  EXPECT_TRUE(side.deferred);
+  size_t turns = 0;
+  while (served.empty() && loop.run_pending() > 0) ++turns;
+  EXPECT_EQ(turns, 2u);
+  ASSERT_EQ(served.size(), 1u);
+  EXPECT_EQ(served[0].scheme, "ipc");
+  EXPECT_EQ(served[0].request.method, "POST");
+  EXPECT_EQ(served[0].request.uri, "ipc://localhost/plugin%3Awindow%7Ccenter");
+  EXPECT_THAT(
+      served[0].request.headers.items(),
+      ElementsAre(Pair("Shell-Invoke-Key", "k"), Pair("Content-Type", "application/octet-stream")));
+  EXPECT_EQ(served[0].request.body_state, BodyState::Complete);
+  EXPECT_EQ(served[0].request.body.size(), body.size());
+  EXPECT_FALSE(side.completed);
+
+  SchemeResponse response;
+  response.status = 200;
+  response.headers.add("Content-Type", "application/json");
+  response.headers.add("Access-Control-Allow-Origin", "*");
+  response.body = Bytes(std::string("{\"ok\":true}"));
+  served[0].responder(response);
+  served[0].responder(response);  // a second answer is not the engine's business
+  ASSERT_TRUE(side.answer);
+  EXPECT_EQ(side.answer->status, 200);
+  EXPECT_EQ(side.answer->reason, L"OK");
+  EXPECT_EQ(side.answer->headers,
+            L"Content-Type: application/json\r\nAccess-Control-Allow-Origin: *");
+  EXPECT_EQ(side.answer->body, "{\"ok\":true}");
+  EXPECT_TRUE(side.completed);
+}
+
+TEST(SchemeBridge, OthersAreLeftToTheEngineAndAnUnansweredRequestNeverReachesTheNetwork) {
+  StepLoop loop;
+  auto environment = make_com<FakeEnvironment>();
+  const std::vector<std::string> schemes = {"shell", "ipc"};
+  std::vector<Served> served;
+  SchemeHandler handler = [&](std::string_view scheme, SchemeRequest request,
+                              SchemeResponder responder) {
+    served.push_back({std::string(scheme), std::move(request), std::move(responder)});
+  };
+
+  // An address that is none of ours: no deferral, no answer, the engine goes on.
+  EngineSide other;
+  auto foreign = make_com<FakeRequest>(L"GET", L"http://ipc.localhost:81/x",
+                                       std::vector<std::pair<std::wstring, std::wstring>>{});
+  serve_scheme_request(
+      loop, environment.get(),
+      make_com<FakeArgs>(ComPtr<ICoreWebView2WebResourceRequest>(foreign.get()), other).get(),
+      schemes, handler);
+  loop.run_pending();
+  EXPECT_TRUE(served.empty());
+  EXPECT_FALSE(other.deferred);
+  EXPECT_FALSE(other.answer);
+
+  // A request the core lets go unanswered (a wrong invoke key) is answered 500, empty.
+  EngineSide dropped;
+  auto shell = make_com<FakeRequest>(L"GET", L"http://shell.localhost/index.html",
+                                     std::vector<std::pair<std::wstring, std::wstring>>{});
+  serve_scheme_request(
+      loop, environment.get(),
+      make_com<FakeArgs>(ComPtr<ICoreWebView2WebResourceRequest>(shell.get()), dropped).get(),
+      schemes, handler);
+  ASSERT_EQ(served.size(), 1u);  // no body: handed over at once
+  EXPECT_EQ(served[0].request.uri, "shell://localhost/index.html");
+  EXPECT_FALSE(dropped.completed);
+  served.clear();
+  ASSERT_TRUE(dropped.answer);
+  EXPECT_EQ(dropped.answer->status, 500);
+  EXPECT_TRUE(dropped.answer->body.empty());
+  EXPECT_TRUE(dropped.completed);
 }
 
 // --- Start-up scripts --------------------------------------------------------------------------
