@@ -206,6 +206,10 @@ Result<void> WebViewHost::start(const WebViewSpec& spec, std::function<void()> o
     return engine_error("the web view", hr);
   }
   fit();
+  // Files dropped on the page never load in it; the window reports them as drags.
+  if (auto dropping = controller_.query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
+    dropping->put_AllowExternalDrop(FALSE);
+  }
 
   ComPtr<ICoreWebView2Settings> settings;
   webview_->get_Settings(settings.put());
