@@ -1,7 +1,10 @@
 #include "platform/win32/webview2_scheme_bridge.h"
 
+#include <windows.h>
+
 #include <shlwapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -14,50 +17,69 @@ namespace {
 
 constexpr size_t kBurst = 1024 * 1024;
 
-// The engine's request, held until it is answered once.
+// The engine's request, held until it is answered once. The engine's objects live on the main
+// thread: an answer given, or a responder dropped, on another thread is carried there first.
 class PendingRequest {
  public:
-  PendingRequest(ComPtr<ICoreWebView2Environment> environment,
+  PendingRequest(EventLoop& loop, ComPtr<ICoreWebView2Environment> environment,
                  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
                  ComPtr<ICoreWebView2Deferral> deferral)
-      : environment_(std::move(environment)),
-        args_(std::move(args)),
-        deferral_(std::move(deferral)) {}
+      : loop_(loop),
+        thread_(GetCurrentThreadId()),
+        engine_(std::make_shared<Engine>(
+            Engine{std::move(environment), std::move(args), std::move(deferral), false})) {}
   ~PendingRequest() {
-    if (!answered_) {
-      SchemeResponse failed;
-      failed.status = 500;
-      answer(std::move(failed));
-    }
+    if (given_) return;
+    SchemeResponse failed;
+    failed.status = 500;
+    answer(std::move(failed));
   }
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
 
   void answer(SchemeResponse response) {
-    if (answered_) return;
-    answered_ = true;
+    if (given_.exchange(true)) return;
+    if (GetCurrentThreadId() == thread_) {
+      deliver(*engine_, std::move(response));
+      return;
+    }
+    loop_.post([engine = engine_, response = std::move(response)]() mutable {
+      deliver(*engine, std::move(response));
+    });
+  }
+
+ private:
+  struct Engine {
+    ComPtr<ICoreWebView2Environment> environment;
+    ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
+    ComPtr<ICoreWebView2Deferral> deferral;
+    bool answered;
+  };
+
+  static void deliver(Engine& engine, SchemeResponse response) {
+    if (engine.answered) return;
+    engine.answered = true;
     // The engine reads the body from a stream of its own copy.
     const std::string_view body = response.body.view();
     ComPtr<IStream> content = ComPtr<IStream>::adopt(SHCreateMemStream(
         reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
     ComPtr<ICoreWebView2WebResourceResponse> made;
     const std::wstring headers = response_header_text(response.headers);
-    HRESULT hr = environment_->CreateWebResourceResponse(content.get(), response.status,
-                                                         reason_phrase(response.status),
-                                                         headers.c_str(), made.put());
-    if (SUCCEEDED(hr)) hr = args_->put_Response(made.get());
+    HRESULT hr = engine.environment->CreateWebResourceResponse(content.get(), response.status,
+                                                               reason_phrase(response.status),
+                                                               headers.c_str(), made.put());
+    if (SUCCEEDED(hr)) hr = engine.args->put_Response(made.get());
     if (FAILED(hr)) {
       std::fprintf(stderr, "quillmar: could not answer a request: %s\n",
                    system_message(static_cast<unsigned long>(hr)).c_str());
     }
-    if (deferral_) deferral_->Complete();
+    if (engine.deferral) engine.deferral->Complete();
   }
 
- private:
-  ComPtr<ICoreWebView2Environment> environment_;
-  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
-  ComPtr<ICoreWebView2Deferral> deferral_;
-  bool answered_ = false;
+  EventLoop& loop_;
+  DWORD thread_;
+  std::atomic<bool> given_{false};  // on whichever thread answers
+  std::shared_ptr<Engine> engine_;
 };
 
 struct BodyRead {
@@ -108,8 +130,8 @@ void serve_scheme_request(EventLoop& loop, ICoreWebView2Environment* environment
   request->get_Content(read->stream.put());
   read->request = std::move(*head);
   read->scheme = std::move(address->scheme);
-  read->pending = std::make_shared<PendingRequest>(ComPtr<ICoreWebView2Environment>(environment),
-                                                   ComPtr(args), std::move(deferral));
+  read->pending = std::make_shared<PendingRequest>(
+      loop, ComPtr<ICoreWebView2Environment>(environment), ComPtr(args), std::move(deferral));
   read->handler = handler;
   read_on(loop, std::move(read));
 }

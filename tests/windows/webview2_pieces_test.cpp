@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -732,6 +733,34 @@ TEST(SchemeBridge, OthersAreLeftToTheEngineAndAnUnansweredRequestNeverReachesThe
   EXPECT_EQ(dropped.answer->status, 500);
   EXPECT_TRUE(dropped.answer->body.empty());
   EXPECT_TRUE(dropped.completed);
+}
+
+TEST(SchemeBridge, AnAnswerFromAnotherThreadReachesTheEngineOnTheMainThread) {
+  StepLoop loop;
+  auto environment = make_com<FakeEnvironment>();
+  const std::vector<std::string> schemes = {"ipc"};
+  SchemeResponder kept;
+  SchemeHandler handler = [&](std::string_view, SchemeRequest, SchemeResponder responder) {
+    kept = std::move(responder);
+  };
+  EngineSide side;
+  auto request = make_com<FakeRequest>(L"POST", L"http://ipc.localhost/greet",
+                                       std::vector<std::pair<std::wstring, std::wstring>>{});
+  auto args = make_com<FakeArgs>(ComPtr<ICoreWebView2WebResourceRequest>(request.get()), side);
+  serve_scheme_request(loop, environment.get(), args.get(), schemes, handler);
+  ASSERT_TRUE(kept);
+
+  std::thread worker([answer = std::move(kept)]() mutable {
+    SchemeResponse response;
+    response.status = 204;
+    answer(std::move(response));
+  });
+  worker.join();
+  EXPECT_FALSE(side.answer);  // not on the worker
+  EXPECT_EQ(loop.run_pending(), 1u);
+  ASSERT_TRUE(side.answer);
+  EXPECT_EQ(side.answer->status, 204);
+  EXPECT_TRUE(side.completed);
 }
 
 // --- Start-up scripts --------------------------------------------------------------------------
