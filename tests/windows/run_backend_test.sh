@@ -21,6 +21,7 @@ sources=(
   platform/win32/missing_runtime_dialog.cpp
   platform/win32/monitors.cpp
   platform/win32/native_window.cpp
+  platform/win32/native_window_webview.cpp
   platform/win32/os_random.cpp
   platform/win32/profile_lock.cpp
   platform/win32/single_instance.cpp

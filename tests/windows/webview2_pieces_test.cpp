@@ -1,6 +1,9 @@
 // The WebView2 pieces that need no engine, at the COM boundary: the options object the engine is
 // created with, the settings table as the engine receives it, and the custom schemes' requests
 // and answers. Fakes stand for the engine's objects and record what they are told.
+//
+// One file above the usual size: the cases build on each other's fakes (a request's head, its
+// stream, the engine's arguments and environment), which are only worth their length together.
 #include <windows.h>
 
 #include <shlwapi.h>
