@@ -65,10 +65,10 @@ unsigned monitor_dpi(HMONITOR monitor) {
   return screen_dpi();
 }
 
-bool adjust_window_rect(RECT& rect, DWORD style, DWORD ex_style, unsigned dpi) {
+bool adjust_window_rect(RECT& rect, DWORD style, DWORD ex_style, unsigned dpi, bool menu) {
   static const auto for_dpi = lookup<AdjustForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
-  if (for_dpi) return for_dpi(&rect, style, FALSE, ex_style, dpi);
-  return AdjustWindowRectEx(&rect, style, FALSE, ex_style);
+  if (for_dpi) return for_dpi(&rect, style, menu, ex_style, dpi);
+  return AdjustWindowRectEx(&rect, style, menu, ex_style);
 }
 
 }  // namespace quillmar::platform::win32

@@ -16,7 +16,8 @@ void declare_dpi_awareness();
 
 unsigned window_dpi(HWND window);
 unsigned monitor_dpi(HMONITOR monitor);
-// The outer rectangle a client rectangle needs under `style` at `dpi`.
-bool adjust_window_rect(RECT& rect, DWORD style, DWORD ex_style, unsigned dpi);
+// The outer rectangle a client rectangle needs under `style` at `dpi`, with room for a one-line
+// menu bar when `menu`.
+bool adjust_window_rect(RECT& rect, DWORD style, DWORD ex_style, unsigned dpi, bool menu = false);
 
 }  // namespace quillmar::platform::win32

@@ -59,6 +59,7 @@ NativeWindow::~NativeWindow() {
   if (hwnd_) {
     // Gone without destroy(): the core is not told again.
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    menus_.window_gone();
     DestroyWindow(hwnd_);
   }
   if (icon_) DestroyIcon(icon_);
@@ -184,9 +185,14 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DROPFILES:
       on_drop(reinterpret_cast<HDROP>(wparam));
       return 0;
+    case WM_COMMAND:
+      // From the menu bar (0) or a shortcut (1); controls send their own handle.
+      if (lparam == 0 && HIWORD(wparam) <= 1 && menus_.command(LOWORD(wparam))) return 0;
+      break;
     case WM_DESTROY:
-      // The registration goes before the window does.
+      // The registration and the menu bar go before the window does.
       if (drop_target_) std::exchange(drop_target_, nullptr)->detach();
+      menus_.window_gone();
       break;
     case WM_NCDESTROY:
       on_destroyed();  // `this` may be gone after it
@@ -302,7 +308,8 @@ PhysicalSize NativeWindow::RequestLink::resize(PhysicalSize inner) {
   RECT r{0, 0, static_cast<LONG>(inner.width), static_cast<LONG>(inner.height)};
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(w_.hwnd_, GWL_STYLE));
   const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(w_.hwnd_, GWL_EXSTYLE));
-  adjust_window_rect(r, style, ex_style, window_dpi(w_.hwnd_));
+  // A menu bar sits in the frame, above the client area.
+  adjust_window_rect(r, style, ex_style, window_dpi(w_.hwnd_), GetMenu(w_.hwnd_) != nullptr);
   SetWindowPos(w_.hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   return inner;

@@ -18,7 +18,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/drop_target.h"
-#include "platform/win32/refusing_menus.h"
+#include "platform/win32/window_menus.h"
 #include "platform/window_request_timer.h"
 #include "platform/window_requests.h"
 
@@ -130,7 +130,7 @@ class NativeWindow final : public Window {
   WINDOWPLACEMENT before_fullscreen_{};
   RECT fullscreen_rect_{};
   Theme theme_ = Theme::Light;
-  RefusingMenus menus_{hwnd_};
+  Win32WindowMenus menus_{hwnd_, host_, handlers_.on_menu_item};
   RequestLink link_{*this};
   WindowRequests requests_{link_, {}};
   WindowRequestTimer deadline_;

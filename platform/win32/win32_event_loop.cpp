@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/win32/keyboard_shortcuts.h"
+
 namespace quillmar::platform::win32 {
 namespace {
 
@@ -161,7 +163,8 @@ int Win32EventLoop::run() {
     MSG msg;
     for (;;) {
       const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-      if (got == 0 || got == -1) break;  // WM_QUIT, or an invalid call
+      if (got == 0 || got == -1) break;              // WM_QUIT, or an invalid call
+      if (translate_window_shortcut(msg)) continue;  // a menu shortcut of the window
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -14,10 +14,13 @@ sources=(
   platform/http.cpp
   platform/window_requests.cpp
   platform/window_request_timer.cpp
+  platform/win32/about_dialog.cpp
   platform/win32/dpi.cpp
   platform/win32/drop_target.cpp
   platform/win32/dropped_files.cpp
+  platform/win32/keyboard_shortcuts.cpp
   platform/win32/known_folders.cpp
+  platform/win32/menu_bitmap.cpp
   platform/win32/missing_runtime_dialog.cpp
   platform/win32/monitors.cpp
   platform/win32/native_window.cpp
@@ -36,6 +39,7 @@ sources=(
   platform/win32/win32_event_loop.cpp
   platform/win32/win32_platform.cpp
   platform/win32/window_icon.cpp
+  platform/win32/window_menus.cpp
   tests/windows/win32_backend_test.cpp
 )
 # The WebView2 SDK that scripts/setup restores (see cmake/FindWebView2.cmake).
@@ -92,8 +96,25 @@ run() {
       sleep 0.1
     done
   ) &
+  # Runs xdotool with the arguments the test writes (clicks on menu items, shortcuts), then
+  # removes the request to say it is done.
+  input="$PWD/$out/input-request.txt"
+  rm -f "$input" "$input.new"
+  (
+    while :; do
+      if [ -f "$input" ]; then
+        xargs -a "$input" xdotool >/dev/null 2>&1 || true
+        rm -f "$input"
+      fi
+      sleep 0.05
+    done
+  ) &
+  input_helper=$!
+  status=0
   QUILLMAR_TEST_LINK_RECORD="Z:${record//\//\\}" QUILLMAR_TEST_CLOSE_SIGNAL="Z:${signal//\//\\}" \
-    wine "$out/win32_backend_test.exe"
+    QUILLMAR_TEST_INPUT="Z:${input//\//\\}" wine "$out/win32_backend_test.exe" || status=$?
+  kill "$input_helper" 2>/dev/null || true
+  return "$status"
 }
 export -f run
 export out handler record

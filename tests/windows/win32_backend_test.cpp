@@ -2,12 +2,14 @@
 // manager (tests/windows/run_backend_test.sh), or on Windows. The main thread runs the backend's
 // event loop; a driver thread plays the core's worker threads, posting work to the main thread
 // and waiting for conditions there, as the window operations do. Ends with "N passed, M failed".
-// One file of about 900 lines: the checks share one window and one running loop, in order, and
+// One file of about 1200 lines: the checks share one window and one running loop, in order, and
 // read best as one story; each group of checks is its own function.
 //
 // Environment: QUILLMAR_TEST_LINK_RECORD names the file (Z:\... under Wine) that the recording
 // link handler writes each link it is handed to; without it the link test checks the shell
-// request's arguments only.
+// request's arguments only. QUILLMAR_TEST_INPUT names the file through which the test asks the
+// script to run xdotool (clicks on menu items, key presses); the menu checks that click and press
+// keys fail without it.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "platform/profile_lock.h"
+#include "platform/win32/keyboard_shortcuts.h"
 #include "platform/win32/native_window.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_desktop.h"
@@ -74,6 +77,7 @@ struct Recorder {
   std::vector<WindowEvent> events;
   int close_requests = 0;
   int destroyed = 0;
+  std::vector<uint64_t> menu_items;  // serials of the items chosen
 
   // The events of one kind, from the `from`th event on.
   template <class T>
@@ -90,6 +94,7 @@ WebViewHandlers recording(Recorder& r) {
   h.on_window_event = [&r](WindowEvent e) { r.events.push_back(std::move(e)); };
   h.on_close_requested = [&r] { ++r.close_requests; };
   h.on_destroyed = [&r] { ++r.destroyed; };
+  h.on_menu_item = [&r](uint64_t serial) { r.menu_items.push_back(serial); };
   return h;
 }
 
@@ -689,6 +694,307 @@ void drag_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
         "a drag that left drops nothing here");
 }
 
+// Asks the script that runs this test to run xdotool with `args` (QUILLMAR_TEST_INPUT names the
+// file it watches) and waits until it has; false without the script.
+bool xdotool(const std::string& args) {
+  const char* request = std::getenv("QUILLMAR_TEST_INPUT");
+  if (!request) return false;
+  const std::filesystem::path path(request), pending(std::string(request) + ".new");
+  std::ofstream(pending, std::ios::binary) << args << "\n";  // "\n" alone: the script is Unix
+  std::filesystem::rename(pending, path);  // whole: the script never reads half a request
+  for (int i = 0; i < 500 && std::filesystem::exists(path); ++i) {
+    std::this_thread::sleep_for(20ms);  // polling interval, not a wait for an outcome
+  }
+  return !std::filesystem::exists(path);
+}
+
+POINT centre(const RECT& r) {
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool click_at(POINT p) {
+  return xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+}
+
+// The context menu the system shows (its window class), or null.
+HWND open_menu_window() {
+  HWND found = FindWindowW(L"#32768", nullptr);
+  return found && IsWindowVisible(found) ? found : nullptr;
+}
+
+// Waits, on the driver thread alone, for `condition`: a context menu's modal loop holds the
+// main thread meanwhile.
+bool wait_here(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(20ms);  // polling interval, not a wait for an outcome
+  }
+  return true;
+}
+
+struct ItemState {
+  std::wstring text;
+  UINT state = 0;
+  HBITMAP bitmap = nullptr;
+};
+
+ItemState item_state(HMENU menu, UINT position) {
+  wchar_t buffer[128] = {};
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING | MIIM_STATE | MIIM_BITMAP;
+  info.dwTypeData = buffer;
+  info.cch = 127;
+  if (!GetMenuItemInfoW(menu, position, TRUE, &info)) return {};
+  return {buffer, info.fState, info.hbmpItem};
+}
+
+MenuItemLook item(uint64_t serial, std::string text, MenuItemRole role = MenuItemRole::Normal) {
+  MenuItemLook look;
+  look.serial = serial;
+  look.text = std::move(text);
+  look.role = role;
+  return look;
+}
+
+// Shortcuts as accelerator-table entries and as the text after a menu label.
+void shortcut_checks() {
+  using quillmar::platform::win32::accelerator_entry;
+  using quillmar::platform::win32::shortcut_label;
+  struct Case {
+    Accelerator shortcut;
+    std::wstring label;
+    WORD key;    // 0: no entry
+    BYTE flags;  // beyond FVIRTKEY
+  };
+  const Case cases[] = {
+      {{kModShift | kModAlt, "K"}, L"Alt+Shift+K", 'K', FALT | FSHIFT},
+      {{kModControl, "Q"}, L"Ctrl+Q", 'Q', FCONTROL},
+      {{0, "F11"}, L"F11", VK_F11, 0},
+      {{kModControl, "Minus"}, L"Ctrl+-", VK_OEM_MINUS, FCONTROL},
+      {{kModControl, "7"}, L"Ctrl+7", '7', FCONTROL},
+      {{0, "NumpadAdd"}, L"Num +", VK_ADD, 0},
+      {{kModControl | kModShift, "PageDown"}, L"Ctrl+Shift+PgDn", VK_NEXT, FCONTROL | FSHIFT},
+      {{kModSuper, "K"}, L"Win+K", 0, 0},  // accelerator tables have no Windows key
+  };
+  for (const auto& c : cases) {
+    const auto entry = accelerator_entry(c.shortcut, 9);
+    const bool entry_ok = c.key ? entry && entry->key == c.key && entry->cmd == 9 &&
+                                      entry->fVirt == (FVIRTKEY | c.flags)
+                                : !entry;
+    const std::string label = quillmar::platform::win32::narrow(shortcut_label(c.shortcut));
+    check(entry_ok && shortcut_label(c.shortcut) == c.label,
+          "the shortcut " + quillmar::platform::win32::narrow(c.label) + " as entry and label",
+          label);
+  }
+}
+
+// The window's menus: a bar with a File submenu and a Go item, a context menu, the standard
+// items' actions. Items are clicked and shortcuts pressed by xdotool, as a player would.
+void menu_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
+  enum : uint64_t {
+    kFile = 100,
+    kOpen,
+    kSeparator,
+    kCheck,
+    kDisabled,
+    kIcon,
+    kGo,
+    kFirst,
+    kSecond
+  };
+  MenuItemLook open = item(kOpen, "&Open");
+  open.accelerator = Accelerator{kModControl | kModShift, "K"};
+  MenuItemLook checked = item(kCheck, "&Check", MenuItemRole::Check);
+  checked.checked = true;
+  MenuItemLook disabled = item(kDisabled, "&Disabled");
+  disabled.enabled = false;
+  // 32x32 of half-transparent red: drawn at 16x16, premultiplied.
+  auto pixels = std::make_shared<MenuIcon>();
+  pixels->width = pixels->height = 32;
+  for (int i = 0; i < 32 * 32; ++i) pixels->rgba += std::string("\xff\x00\x00\x80", 4);
+  MenuItemLook with_icon = item(kIcon, "&Icon");
+  with_icon.icon = pixels;
+  MenuItemLook file = item(kFile, "&File", MenuItemRole::Submenu);
+  file.items = {open, item(kSeparator, "", MenuItemRole::Separator), checked, disabled, with_icon};
+  MenuLook bar{{file, item(kGo, "&Go")}};
+
+  d.on_main([&] {
+    w.set_fullscreen(false);
+    w.present();
+  });
+  check(d.wait_for([&] { return !w.is_fullscreen() && !w.is_minimized() && w.is_visible(); }),
+        "menus: the window is shown with its frame");
+  const PhysicalSize before = d.on_main([&] { return w.inner_size(); });
+  const size_t mark = d.on_main([&] { return r.events.size(); });
+  d.on_main([&] { w.menus().set_menu_bar(bar); });
+  uint32_t height = 0;
+  check(d.wait_for([&] {
+    const PhysicalSize now = w.inner_size();
+    height = w.menus().menu_bar_height();
+    return height > 0 && now.width == before.width && now.height + height == before.height;
+  }),
+        "a menu bar shrinks the client area by menu_bar_height()",
+        std::to_string(height) + ", " + text(before) + " -> " +
+            d.on_main([&] { return text(w.inner_size()); }));
+  check(d.on_main([&] {
+    RECT host{};
+    GetClientRect(w.webview_host(), &host);
+    auto resized = r.all<Resized>(mark);
+    const PhysicalSize host_size{static_cast<uint32_t>(host.right),
+                                 static_cast<uint32_t>(host.bottom)};
+    return host_size == w.inner_size() && !resized.empty() &&
+           resized.back().inner_size == w.inner_size();
+  }),
+        "the web view's child fills what is left, and the core hears the new size");
+
+  // What the bar holds, read back from the system.
+  const HMENU menu = d.on_main([&] { return GetMenu(w.handle()); });
+  const HMENU file_menu = GetSubMenu(menu, 0);
+  check(menu && file_menu && GetMenuItemCount(menu) == 2 && GetMenuItemCount(file_menu) == 5,
+        "the bar holds File (a submenu of five) and Go");
+  const ItemState open_state = item_state(file_menu, 0);
+  check(open_state.text == L"&Open\tCtrl+Shift+K",
+        "a label keeps its & mnemonic, the shortcut follows a tab",
+        quillmar::platform::win32::narrow(open_state.text));
+  check((GetMenuState(file_menu, 1, MF_BYPOSITION) & MF_SEPARATOR) != 0, "a separator");
+  check((item_state(file_menu, 2).state & MFS_CHECKED) != 0, "a checked item is checked");
+  check((item_state(file_menu, 3).state & MFS_DISABLED) != 0 &&
+            (item_state(file_menu, 0).state & MFS_DISABLED) == 0,
+        "a disabled item is disabled, the others are not");
+  DIBSECTION dib{};
+  const HBITMAP bitmap = item_state(file_menu, 4).bitmap;
+  const bool is_dib = bitmap && GetObjectW(bitmap, sizeof dib, &dib) == sizeof dib;
+  const auto* first = is_dib ? static_cast<const uint8_t*>(dib.dsBm.bmBits) : nullptr;
+  check(is_dib && dib.dsBm.bmWidth == 16 && dib.dsBm.bmHeight == 16 && dib.dsBm.bmBitsPixel == 32 &&
+            first && first[0] == 0 && first[1] == 0 && first[2] == 0x80 && first[3] == 0x80,
+        "an icon is a 16x16 32-bit premultiplied bitmap of its pixels");
+
+  // Chosen by the user: a click on the bar's Go, a click in the File menu, the shortcut.
+  auto chosen = [&](uint64_t serial) { return std::ranges::count(r.menu_items, serial); };
+  RECT place{};
+  GetMenuItemRect(w.handle(), menu, 1, &place);
+  check(click_at(centre(place)) && d.wait_for([&] { return chosen(kGo) == 1; }),
+        "a click on a bar item at its place delivers its serial",
+        std::to_string(place.left) + "," + std::to_string(place.top));
+  GetMenuItemRect(w.handle(), menu, 0, &place);
+  const bool opened = click_at(centre(place)) && wait_here([] { return open_menu_window(); });
+  check(opened, "a click on File opens its menu");
+  if (opened) {
+    wait_here([&] { return GetMenuItemRect(nullptr, file_menu, 0, &place) && place.right > 0; });
+    check(click_at(centre(place)) && d.wait_for([&] { return chosen(kOpen) == 1; }),
+          "a click on its Open item delivers Open's serial");
+  }
+  // Pressed again if lost: the X focus may still sit on the menu that just closed. A click in
+  // the client area first gives the keyboard back to the window.
+  const RECT client = d.on_main([&] {
+    RECT r{};
+    GetWindowRect(w.webview_host(), &r);
+    return r;
+  });
+  click_at(centre(client));
+  bool pressed = false;
+  for (int i = 0; i < 5 && !pressed; ++i) {
+    pressed = xdotool(
+                  "search --onlyvisible --name '^Quillmar test$' windowactivate --sync "
+                  "key --clearmodifiers ctrl+shift+k") &&
+              d.wait_for([&] { return chosen(kOpen) >= 2; }, 2000ms);
+  }
+  check(pressed, "Ctrl+Shift+K, Open's shortcut, delivers Open's serial");
+
+  // State changes in place.
+  MenuItemLook renamed = item(kOpen, "&Open file");
+  MenuItemLook unchecked = checked;
+  unchecked.checked = false;
+  d.on_main([&] {
+    w.menus().update_item(renamed);
+    w.menus().update_item(unchecked);
+  });
+  check(item_state(file_menu, 0).text == L"&Open file" &&
+            (item_state(file_menu, 2).state & MFS_CHECKED) == 0,
+        "update_item changes the text, drops the shortcut and the check in place",
+        quillmar::platform::win32::narrow(item_state(file_menu, 0).text));
+
+  // A context menu at a position from the web view's top-left corner, item chosen by a click.
+  MenuLook context{{item(kFirst, "&First"), item(kSecond, "&Second")}};
+  const POINT origin = d.on_main([&] {
+    POINT p{0, 0};
+    ClientToScreen(w.webview_host(), &p);
+    return p;
+  });
+  loop.post([&] { w.menus().popup(context, PhysicalPosition{40, 30}); });
+  HWND shown = nullptr;
+  check(wait_here([&] { return (shown = open_menu_window()) != nullptr; }),
+        "popup opens a context menu");
+  if (shown) {
+    RECT at{};
+    GetWindowRect(shown, &at);
+    check(at.left == origin.x + 40 && at.top == origin.y + 30,
+          "its top-left corner at the position, from the web view's corner",
+          std::to_string(at.left) + "," + std::to_string(at.top));
+    const auto context_menu = reinterpret_cast<HMENU>(SendMessageW(shown, MN_GETHMENU, 0, 0));
+    RECT second{};
+    check(context_menu && GetMenuItemRect(nullptr, context_menu, 1, &second) &&
+              click_at(centre(second)) && wait_here([] { return !open_menu_window(); }) &&
+              d.wait_for([&] { return chosen(kSecond) == 1 && chosen(kFirst) == 0; }),
+          "a click on its second item delivers that item's serial");
+  }
+
+  // The standard items' actions: the edit messages to the focused control, an about box.
+  HWND edit = d.on_main([&] {
+    HWND e = CreateWindowExW(0, L"EDIT", L"hello", WS_CHILD | WS_VISIBLE, 0, 0, 200, 24,
+                             w.webview_host(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetFocus(e);
+    w.menus().run_editing_command(EditingCommand::SelectAll);
+    w.menus().run_editing_command(EditingCommand::Cut);
+    return e;
+  });
+  check(d.on_main([&] { return GetWindowTextLengthW(edit) == 0; }),
+        "Select All then Cut empties the focused edit control");
+  d.on_main([&] { w.menus().run_editing_command(EditingCommand::Undo); });
+  check(d.on_main([&] {
+    wchar_t buffer[16] = {};
+    GetWindowTextW(edit, buffer, 16);
+    return std::wstring(buffer) == L"hello";
+  }),
+        "and Undo brings its text back");
+  d.on_main([&] { DestroyWindow(edit); });
+
+  AboutDialog about;
+  about.name = "Quillmar";
+  about.version = "0.1.0";
+  about.authors = {"A. Author", "B. Author"};
+  about.website = "https://quillmar.example/";
+  loop.post([&] { w.menus().show_about_dialog(about); });
+  HWND box = nullptr;
+  check(wait_here([&] { return (box = FindWindowW(L"#32770", L"About Quillmar")) != nullptr; }),
+        "the about item shows a box titled About and the name");
+  if (box) {
+    wchar_t body[512] = {};
+    GetDlgItemTextW(box, 0xFFFF, body, 512);  // a message box's text
+    check(std::wstring(body) ==
+              L"Quillmar version 0.1.0\n\nAuthors: A. Author, B. Author\n\n"
+              L"https://quillmar.example/",
+          "holding the about data", quillmar::platform::win32::narrow(body));
+    check(GetWindow(box, GW_OWNER) == w.handle(), "owned by the window");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    check(wait_here([&] { return !IsWindow(box); }), "and OK closes it");
+  }
+
+  d.on_main([&] { w.menus().minimize(); });
+  check(d.wait_for([&] { return w.is_minimized(); }), "the minimise item minimises the window");
+  d.on_main([&] { w.present(); });
+  d.wait_for([&] { return !w.is_minimized(); });
+
+  d.on_main([&] { w.menus().set_menu_bar(std::nullopt); });
+  check(d.wait_for([&] {
+    return !GetMenu(w.handle()) && w.menus().menu_bar_height() == 0 && w.inner_size() == before;
+  }),
+        "removing the bar gives the client area back",
+        d.on_main([&] { return text(w.inner_size()); }));
+}
+
 // The user closes the window through the window manager: the script that runs this test
 // presses Alt+F4 on it (xdotool) when asked through the file QUILLMAR_TEST_CLOSE_SIGNAL names.
 void user_close_checks(Driver& d, NativeWindow& w, Recorder& r) {
@@ -900,6 +1206,8 @@ int main(int argc, char** argv) {
     event_checks(d, loop, window, events);
     drag_checks(d, loop, window, events);
     user_close_checks(d, window, events);
+    shortcut_checks();
+    menu_checks(d, loop, window, events);
     desktop_checks(platform);
     system_checks(platform);
     instance_checks(d, platform);
