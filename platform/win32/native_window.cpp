@@ -12,6 +12,7 @@
 #include "platform/win32/dropped_files.h"
 #include "platform/win32/monitors.h"
 #include "platform/win32/system_theme.h"
+#include "platform/win32/webview2_host.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_icon.h"
 
@@ -20,8 +21,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"QuillmarWindow";
 constexpr wchar_t kHostClass[] = L"QuillmarWebViewHost";
-constexpr const char* kNoWebView =
-    "this window has no web view: the Windows web view is not built into this program yet";
 
 ATOM register_classes(WNDPROC window_proc) {
   WNDCLASSEXW host{};
@@ -55,6 +54,7 @@ NativeWindow::NativeWindow(EventLoop& loop, WebViewHandlers handlers)
     : loop_(loop), handlers_(std::move(handlers)), deadline_(loop, requests_) {}
 
 NativeWindow::~NativeWindow() {
+  webview_.reset();  // the engine lets go of its window first
   if (drop_target_) std::exchange(drop_target_, nullptr)->detach();
   if (hwnd_) {
     // Gone without destroy(): the core is not told again.
@@ -210,6 +210,7 @@ void NativeWindow::on_position_changed() {
     GetClientRect(hwnd_, &client);
     SetWindowPos(host_, nullptr, 0, 0, client.right, client.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    if (webview_) webview_->fit();
   }
   if (fullscreen_ && !IsIconic(hwnd_)) {
     // Full screen covers its display. A window manager that answers an earlier request late
@@ -273,6 +274,7 @@ void NativeWindow::on_drop(HDROP drop) {
 }
 
 void NativeWindow::on_destroyed() {
+  webview_.reset();
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
   hwnd_ = nullptr;
   host_ = nullptr;
@@ -478,14 +480,6 @@ std::string NativeWindow::title() const {
   text.resize(
       static_cast<size_t>(GetWindowTextW(hwnd_, text.data(), static_cast<int>(text.size()))));
   return narrow(text);
-}
-
-Result<Rect> NativeWindow::webview_bounds() const {
-  return make_error(kNoWebView);
-}
-
-Result<void> NativeWindow::evaluate_script(std::string) {
-  return make_error(kNoWebView);
 }
 
 }  // namespace quillmar::platform::win32

@@ -1,6 +1,6 @@
-// A Win32 top-level window. It holds one child window covering its client area, the place where
-// the web view will live (WebView2 hosts its controller in a window of ours); until the web
-// view is built there, the window has no web view: scripts and web view bounds fail with a
+// A Win32 top-level window. It holds one child window covering its client area, where the web
+// view lives (WebView2 hosts its controller in a window of ours) once create_webview() has made
+// it; without one (never made, or closed by its page) scripts and web view bounds fail with a
 // clear text, and the page waits answer false at once.
 //
 // Changes go through WindowRequests, as on every backend: the window manager's answer is the
@@ -12,6 +12,7 @@
 
 #include <shellapi.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,8 @@
 
 namespace quillmar::platform::win32 {
 
+class WebViewHost;
+
 class NativeWindow final : public Window {
  public:
   NativeWindow(EventLoop& loop, WebViewHandlers handlers);
@@ -33,6 +36,8 @@ class NativeWindow final : public Window {
   // Makes the native window from `desc` and shows it as `desc` asks; fails with
   // "failed to create window".
   Result<void> create(const WindowSpec& desc);
+  // Makes the web view in the host child from `spec`, waiting until the engine has made it.
+  Result<void> create_webview(const WebViewSpec& spec);
   HWND handle() const { return hwnd_; }
   // The child window that the web view fills.
   HWND webview_host() const { return host_; }
@@ -68,13 +73,13 @@ class NativeWindow final : public Window {
   void destroy() override;
   void present() override;
 
-  bool has_webview() const override { return false; }
-  std::string webview_url() const override { return {}; }
+  bool has_webview() const override { return webview_ != nullptr; }
+  std::string webview_url() const override;
   Result<Rect> webview_bounds() const override;
   Result<void> evaluate_script(std::string script) override;
-  void after_page_scripts(std::function<void(bool)> then) override { then(false); }
-  void page_confirms(std::string, std::function<void(bool)> then) override { then(false); }
-  void load_url(const std::string&) override {}
+  void after_page_scripts(std::function<void(bool)> then) override;
+  void page_confirms(std::string expression, std::function<void(bool)> then) override;
+  void load_url(const std::string& url) override;
   void terminate_web_process() override {}
   WindowMenus& menus() override { return menus_; }
 
@@ -86,6 +91,7 @@ class NativeWindow final : public Window {
   void on_setting_changed(const wchar_t* area);
   void on_drop(HDROP drop);
   void on_destroyed();
+  void on_page_close();
   void raise(WindowEvent event);
 
   DWORD windowed_style() const;
@@ -111,6 +117,7 @@ class NativeWindow final : public Window {
   std::string label_;
   HWND hwnd_ = nullptr;
   HWND host_ = nullptr;
+  std::unique_ptr<WebViewHost> webview_;
   HICON icon_ = nullptr;
   DropTarget* drop_target_ = nullptr;  // one reference, given back when the window goes
   bool resizable_ = true;

@@ -10,6 +10,7 @@
 #include "platform/win32/missing_runtime_dialog.h"
 #include "platform/win32/monitors.h"
 #include "platform/win32/native_window.h"
+#include "platform/win32/webview2_options.h"
 #include "platform/win32/wide_text.h"
 
 namespace quillmar::platform::win32 {
@@ -34,11 +35,11 @@ void Win32Platform::show_missing_runtime_dialog() {
 }
 
 Result<std::unique_ptr<Window>> Win32Platform::create_window(const WindowSpec& window,
-                                                             const WebViewSpec& /*webview*/,
+                                                             const WebViewSpec& webview,
                                                              WebViewHandlers handlers) {
-  // TODO(issue 21, WebView2): build the web view from `webview` in the window's web view host.
   auto created = std::make_unique<NativeWindow>(loop_, std::move(handlers));
   if (auto made = created->create(window); !made) return made.error();
+  if (auto made = created->create_webview(webview); !made) return made.error();
   return std::unique_ptr<Window>(std::move(created));
 }
 
@@ -90,11 +91,7 @@ std::string Win32Platform::cache_home() const {
 }
 
 std::vector<std::string> Win32Platform::preferred_languages() const {
-  // The locale name of the user's default UI language ("en-US").
-  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
-  const LCID lcid = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-  if (LCIDToLocaleName(lcid, name, LOCALE_NAME_MAX_LENGTH, 0) > 1) return {narrow(name)};
-  return {"en-US"};
+  return {narrow(user_ui_language())};
 }
 
 Result<bool> Win32Platform::become_primary_instance(const std::string& app_id,

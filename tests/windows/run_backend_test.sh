@@ -11,6 +11,7 @@ mkdir -p "$out"
 CXX=${CXX:-x86_64-w64-mingw32-g++-posix}
 sources=(
   platform/geometry.cpp
+  platform/http.cpp
   platform/window_requests.cpp
   platform/window_request_timer.cpp
   platform/win32/about_dialog.cpp
@@ -23,10 +24,16 @@ sources=(
   platform/win32/missing_runtime_dialog.cpp
   platform/win32/monitors.cpp
   platform/win32/native_window.cpp
+  platform/win32/native_window_webview.cpp
   platform/win32/os_random.cpp
   platform/win32/profile_lock.cpp
   platform/win32/single_instance.cpp
   platform/win32/system_theme.cpp
+  platform/win32/webview2_host.cpp
+  platform/win32/webview2_options.cpp
+  platform/win32/webview2_requests.cpp
+  platform/win32/webview2_scheme_bridge.cpp
+  platform/win32/webview2_settings.cpp
   platform/win32/wide_text.cpp
   platform/win32/win32_desktop.cpp
   platform/win32/win32_event_loop.cpp
@@ -35,7 +42,14 @@ sources=(
   platform/win32/window_menus.cpp
   tests/windows/win32_backend_test.cpp
 )
+# The WebView2 SDK that scripts/setup restores (see cmake/FindWebView2.cmake).
+wv2_pin=$(sed -n 's:.*<WebView2SdkVersion>\(.*\)</WebView2SdkVersion>.*:\1:p' packaging/windows/webview2-sdk.csproj)
+wv2=${QUILLMAR_WEBVIEW2_SDK:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmar/nuget/microsoft.web.webview2/$wv2_pin}
+wv2_target=$(sed -n 's:.*CORE_WEBVIEW_TARGET_PRODUCT_VERSION L"\([0-9.]*\)".*:\1:p' \
+  "$wv2/build/native/include/WebView2EnvironmentOptions.h")
 flags=(-std=c++20 -O1 -g0 -Wall -Wextra -Wpedantic -Werror -I.
+       -isystem platform/win32/webview2_shims -isystem "$wv2/build/native/include"
+       "-DQUILLMAR_WEBVIEW2_TARGET_VERSION=\"$wv2_target\""
        -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX)
 objects=()
 for src in "${sources[@]}"; do
@@ -47,7 +61,7 @@ for src in "${sources[@]}"; do
   objects+=("$obj")
 done
 nice -n 10 "$CXX" -static -mwindows -o "$out/win32_backend_test.exe" "${objects[@]}" \
-  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -loleaut32 -ladvapi32
+  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -loleaut32 -ladvapi32 -lshlwapi
 
 # The recording link handler: writes the link it is given.
 record="$PWD/$out/opened-link.txt"

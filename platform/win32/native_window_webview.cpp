@@ -1,0 +1,60 @@
+// The Win32 window's web view: made in the host child, and what the core asks of it.
+#include <utility>
+
+#include "platform/win32/native_window.h"  // IWYU pragma: associated
+#include "platform/win32/webview2_host.h"
+
+namespace quillmar::platform::win32 {
+namespace {
+
+constexpr const char* kNoWebView = "the web view is gone";
+
+}  // namespace
+
+Result<void> NativeWindow::create_webview(const WebViewSpec& spec) {
+  if (!host_) return make_error("failed to create webview: the window is gone");
+  auto made = WebViewHost::create(host_, loop_, spec, handlers_, [this] { on_page_close(); });
+  if (!made) return made.error();
+  webview_ = std::move(*made);
+  return {};
+}
+
+// A page closed its window: only the web view and its child window go; the window stays.
+void NativeWindow::on_page_close() {
+  if (!webview_) return;
+  webview_.reset();
+  if (host_) DestroyWindow(std::exchange(host_, nullptr));
+  if (handlers_.on_webview_destroyed) handlers_.on_webview_destroyed();
+}
+
+std::string NativeWindow::webview_url() const {
+  return webview_ ? webview_->url() : std::string();
+}
+
+Result<Rect> NativeWindow::webview_bounds() const {
+  if (!webview_ || !host_) return make_error(kNoWebView);
+  RECT r{};
+  GetClientRect(host_, &r);
+  return Rect{{0, 0}, {static_cast<uint32_t>(r.right), static_cast<uint32_t>(r.bottom)}};
+}
+
+Result<void> NativeWindow::evaluate_script(std::string script) {
+  if (!webview_) return make_error(kNoWebView);
+  return webview_->execute(script);
+}
+
+void NativeWindow::after_page_scripts(std::function<void(bool)> then) {
+  if (!webview_) return then(false);
+  webview_->after_page_scripts(std::move(then));
+}
+
+void NativeWindow::page_confirms(std::string expression, std::function<void(bool)> then) {
+  if (!webview_) return then(false);
+  webview_->page_confirms(expression, std::move(then));
+}
+
+void NativeWindow::load_url(const std::string& url) {
+  if (webview_) webview_->navigate(url);
+}
+
+}  // namespace quillmar::platform::win32
