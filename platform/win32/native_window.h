@@ -36,8 +36,8 @@ class NativeWindow final : public Window {
   // Makes the native window from `desc` and shows it as `desc` asks; fails with
   // "failed to create window".
   Result<void> create(const WindowSpec& desc);
-  // Makes the web view in the host child from `spec`, waiting until the engine has made it.
-  Result<void> create_webview(const WebViewSpec& spec);
+  // Makes the web view in the host child from `desc`, waiting until the engine has made it.
+  Result<void> create_webview(const WebViewSpec& desc);
   HWND handle() const { return hwnd_; }
   // The child window that the web view fills.
   HWND webview_host() const { return host_; }

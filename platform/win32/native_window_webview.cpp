@@ -11,9 +11,9 @@ constexpr const char* kNoWebView = "the web view is gone";
 
 }  // namespace
 
-Result<void> NativeWindow::create_webview(const WebViewSpec& spec) {
+Result<void> NativeWindow::create_webview(const WebViewSpec& desc) {
   if (!host_) return make_error("failed to create webview: the window is gone");
-  auto made = WebViewHost::create(host_, loop_, spec, handlers_, [this] { on_page_close(); });
+  auto made = WebViewHost::create(host_, loop_, desc, handlers_, [this] { on_page_close(); });
   if (!made) return made.error();
   webview_ = std::move(*made);
   return {};

@@ -145,31 +145,31 @@ WebViewHost::~WebViewHost() {
 }
 
 Result<std::unique_ptr<WebViewHost>> WebViewHost::create(HWND parent, EventLoop& loop,
-                                                         const WebViewSpec& spec,
+                                                         const WebViewSpec& desc,
                                                          const WebViewHandlers& handlers,
                                                          std::function<void()> on_page_close) {
   auto host = std::make_unique<WebViewHost>(parent, loop, handlers);
-  if (auto started = host->start(spec, std::move(on_page_close)); !started) {
+  if (auto started = host->start(desc, std::move(on_page_close)); !started) {
     return started.error();
   }
   return host;
 }
 
-Result<void> WebViewHost::start(const WebViewSpec& spec, std::function<void()> on_page_close) {
+Result<void> WebViewHost::start(const WebViewSpec& desc, std::function<void()> on_page_close) {
   auto entry = environment_entry();
   if (!entry) return entry.error();
 
   // The profile folder outlives the process; made with its parents when missing.
   std::wstring profile;
-  if (!spec.profile_dir.empty()) {
-    profile = widen(spec.profile_dir);
+  if (!desc.profile_dir.empty()) {
+    profile = widen(desc.profile_dir);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(profile), ec);
     if (ec) return make_error("failed to create webview: " + ec.message());
   }
 
   EnvironmentOptionValues values;
-  values.language = spec.languages.empty() ? user_ui_language() : widen(spec.languages.front());
+  values.language = desc.languages.empty() ? user_ui_language() : widen(desc.languages.front());
   auto options = make_environment_options(std::move(values));
 
   HRESULT result = E_PENDING;
@@ -220,8 +220,8 @@ Result<void> WebViewHost::start(const WebViewSpec& spec, std::function<void()> o
   }
 
   if (auto added = add_handlers(std::move(on_page_close)); !added) return added;
-  if (auto added = add_startup_scripts(spec); !added) return added;
-  navigate(spec.url);
+  if (auto added = add_startup_scripts(desc); !added) return added;
+  navigate(desc.url);
   return {};
 }
 
@@ -346,12 +346,12 @@ Result<void> WebViewHost::add_handlers(std::function<void()> on_page_close) {
   return {};
 }
 
-Result<void> WebViewHost::add_startup_scripts(const WebViewSpec& spec) {
+Result<void> WebViewHost::add_startup_scripts(const WebViewSpec& desc) {
   // In order, each one added before the next: the engine runs them in the order they were added.
   std::vector<std::wstring> scripts;
-  scripts.push_back(guarded_startup_script(kMessageRelayScript, spec.scriptless_url_prefixes));
-  for (const auto& script : spec.startup_scripts) {
-    scripts.push_back(guarded_startup_script(script, spec.scriptless_url_prefixes));
+  scripts.push_back(guarded_startup_script(kMessageRelayScript, desc.scriptless_url_prefixes));
+  for (const auto& script : desc.startup_scripts) {
+    scripts.push_back(guarded_startup_script(script, desc.scriptless_url_prefixes));
   }
   for (const auto& script : scripts) {
     HRESULT result = E_PENDING;

@@ -37,7 +37,7 @@ class WebViewHost {
   // to the window and outlives the host; `on_page_close` runs when a page asks to close the
   // window (the window removes the host).
   static Result<std::unique_ptr<WebViewHost>> create(HWND parent, EventLoop& loop,
-                                                     const WebViewSpec& spec,
+                                                     const WebViewSpec& desc,
                                                      const WebViewHandlers& handlers,
                                                      std::function<void()> on_page_close);
   // Made only through create().
@@ -55,9 +55,9 @@ class WebViewHost {
   void navigate(const std::string& url);
 
  private:
-  Result<void> start(const WebViewSpec& spec, std::function<void()> on_page_close);
+  Result<void> start(const WebViewSpec& desc, std::function<void()> on_page_close);
   Result<void> add_handlers(std::function<void()> on_page_close);
-  Result<void> add_startup_scripts(const WebViewSpec& spec);
+  Result<void> add_startup_scripts(const WebViewSpec& desc);
 
   HWND parent_;
   EventLoop& loop_;
