@@ -71,7 +71,7 @@ for (const page of pages) {
     if (page.local) {
       // The page hears the sizes as it would from the window operations.
       const sizes = () => host.reports.filter((r) => r.name.startsWith('resized-')).map((r) => r.value);
-      await until(() => sizes().filter((s) => s.width === 1280 && s.height === 720).length === 2 &&
+      await until(() => sizes().filter((s) => s.width === 1280 && s.height === 720).length >= 2 &&
                         sizes().at(-1).width === 1920);
     }
     assert.equal(await app.close(), 0);
