@@ -90,6 +90,7 @@ void Application::on_window_destroyed(const std::string& label) {
   // The native window is being torn down by the platform; release our handle after it returns.
   auto entry = std::move(it->second);
   windows_.erase(it);
+  keep_awake_.forget(label);
   // Channel messages parked for this web view can no longer be fetched; its listeners are gone.
   transport_.channel_data->discard(entry->webview_label);
   events_.drop_webview(entry->webview_label);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/builder.h"
+#include "app/keep_awake.h"
 #include "bridge/event_bus.h"
 #include "bridge/page_scripts.h"
 #include "commands/command_host.h"
@@ -106,6 +107,7 @@ class Application final : public CommandHost {
   std::string invoke_script_;  // the one start-up script that holds the key, rendered once
   std::map<std::string, std::shared_ptr<WindowEntry>, std::less<>> windows_;
   EventBus events_{platform_.loop()};
+  KeepAwake keep_awake_{platform_.desktop()};
   ResourceTable resources_;
   std::shared_ptr<MenuNode> app_menu_;
   // Last, so that it is joined before anything its tasks may reach goes away.

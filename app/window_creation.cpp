@@ -110,8 +110,11 @@ Result<void> Application::create_window(const WindowConfig& config) {
     on_window_event(weak, std::move(event));
   };
   // What the page created goes with its web view.
-  handlers.on_webview_destroyed = [weak] {
-    if (auto e = weak.lock()) e->webview_resources.clear();
+  handlers.on_webview_destroyed = [this, weak] {
+    if (auto e = weak.lock()) {
+      e->webview_resources.clear();
+      keep_awake_.playing(e->label, false);  // its sound went with it
+    }
   };
   handlers.on_menu_item = [this, weak](uint64_t serial) {
     if (auto e = weak.lock()) activate_menu_item(*this, e, serial);

@@ -37,10 +37,37 @@ void Application::on_document_gone(const std::weak_ptr<WindowEntry>& weak) {
   events_.drop_webview(entry->webview_label);
 }
 
+namespace {
+
+// F11 and Alt+Enter: the keys players press to leave or enter full screen in a game.
+bool toggles_fullscreen(const platform::UnhandledKey& key) {
+  if (key.ctrl || key.shift || key.super) return false;
+  return key.key == "F11" ? !key.alt : key.key == "Enter" && key.alt;
+}
+
+}  // namespace
+
 void Application::on_window_event(const std::weak_ptr<WindowEntry>& weak,
                                   platform::WindowEvent event) {
   auto entry = weak.lock();
   if (!entry) return;
+  if (const auto* key = std::get_if<platform::UnhandledKey>(&event)) {
+    // As the window operations do: the window manager's answer raises the resize and move
+    // events, and leaving full screen restores the size the window had before.
+    if (toggles_fullscreen(*key) && entry->native) {
+      entry->native->set_fullscreen(!entry->native->is_fullscreen());
+    }
+    return;
+  }
+  if (std::holds_alternative<platform::FocusChanged>(event) ||
+      std::holds_alternative<platform::ShownStateChanged>(event)) {
+    if (entry->native) {
+      const auto& w = *entry->native;
+      keep_awake_.shown(entry->label, w.is_focused(), w.is_fullscreen(), w.is_minimized());
+    }
+  } else if (const auto* media = std::get_if<platform::MediaPlayingChanged>(&event)) {
+    keep_awake_.playing(entry->label, media->playing);
+  }
   auto delivery = EventDelivery::window(entry->label);
   if (const auto* drag = std::get_if<platform::Drag>(&event)) {
     if (drag->source == platform::DragSource::Webview) {
@@ -51,8 +78,9 @@ void Application::on_window_event(const std::weak_ptr<WindowEntry>& weak,
       delivery = EventDelivery::to(EventScope::labelled(EventScope::Kind::AnyLabel, entry->label));
     }
   }
-  auto builtin = builtin_event_of(event);
-  events_.emit(builtin.name, builtin.payload, delivery);
+  if (auto builtin = builtin_event_of(event)) {
+    events_.emit(builtin->name, builtin->payload, delivery);
+  }
 }
 
 namespace {

@@ -42,26 +42,29 @@ BuiltinEvent drag_event(const platform::Drag& drag) {
 
 }  // namespace
 
-BuiltinEvent builtin_event_of(const platform::WindowEvent& event) {
+std::optional<BuiltinEvent> builtin_event_of(const platform::WindowEvent& event) {
   return std::visit(
-      [](const auto& e) -> BuiltinEvent {
+      [](const auto& e) -> std::optional<BuiltinEvent> {
         using T = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<T, platform::Resized>) {
-          return {builtin_event::kResize, size_json(e.inner_size)};
+          return BuiltinEvent{builtin_event::kResize, size_json(e.inner_size)};
         } else if constexpr (std::is_same_v<T, platform::Moved>) {
-          return {builtin_event::kMove, position_json(e.position)};
+          return BuiltinEvent{builtin_event::kMove, position_json(e.position)};
         } else if constexpr (std::is_same_v<T, platform::FocusChanged>) {
-          return {e.focused ? builtin_event::kFocus : builtin_event::kBlur, nullptr};
+          return BuiltinEvent{e.focused ? builtin_event::kFocus : builtin_event::kBlur, nullptr};
         } else if constexpr (std::is_same_v<T, platform::ScaleChanged>) {
           json payload = json::object();
           payload["scaleFactor"] = e.scale_factor;
           payload["size"] = size_json(e.inner_size);
-          return {builtin_event::kScaleChange, std::move(payload)};
+          return BuiltinEvent{builtin_event::kScaleChange, std::move(payload)};
         } else if constexpr (std::is_same_v<T, platform::ThemeChanged>) {
-          return {builtin_event::kThemeChanged,
-                  e.theme == platform::Theme::Dark ? "dark" : "light"};
-        } else {
+          return BuiltinEvent{builtin_event::kThemeChanged,
+                              e.theme == platform::Theme::Dark ? "dark" : "light"};
+        } else if constexpr (std::is_same_v<T, platform::Drag>) {
           return drag_event(e);
+        } else {
+          // Keys, the window's shown state and its sound are the core's to act on.
+          return std::nullopt;
         }
       },
       event);

@@ -1,6 +1,7 @@
 // The events the launcher raises itself, and what each carries.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -32,8 +33,8 @@ struct BuiltinEvent {
 };
 
 // The event a backend's report becomes: sizes and positions in physical pixels, the theme as
-// "light" or "dark".
-BuiltinEvent builtin_event_of(const platform::WindowEvent& event);
+// "light" or "dark". None for a report that pages do not hear of (a key the page left unhandled).
+std::optional<BuiltinEvent> builtin_event_of(const platform::WindowEvent& event);
 
 // {"label": label}, for window-created and webview-created.
 nlohmann::json label_payload(std::string_view label);

@@ -42,6 +42,10 @@ class Desktop {
   // selected.
   virtual ShowItemsOutcome show_items(const std::string& folder,
                                       const std::vector<std::string>& items) = 0;
+  // Holds (true) or lets go of (false) the desktop's idle inhibitor: while it is held, neither
+  // the screensaver nor the display's power saving starts. Holding it twice holds it once. A
+  // desktop that offers none ignores the request.
+  virtual void keep_awake(bool on) { (void)on; }
 };
 
 }  // namespace quillmar::platform

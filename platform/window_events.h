@@ -42,6 +42,28 @@ struct Drag {
   PhysicalPosition position;
 };
 
-using WindowEvent = std::variant<Resized, Moved, FocusChanged, ScaleChanged, ThemeChanged, Drag>;
+// A key press that the page left to the window: it did not call preventDefault on it. `key`
+// names the key as KeyboardEvent.key names it ("F11", "Enter", "a"); the modifiers are those
+// held with it. Only the core gives such a key a meaning; pages hear nothing more of it.
+struct UnhandledKey {
+  std::string key;
+  bool alt = false;
+  bool ctrl = false;
+  bool shift = false;
+  bool super = false;
+};
+
+// The window manager minimised the window or brought it back, or it entered or left full screen.
+struct ShownStateChanged {
+  bool fullscreen = false;
+  bool minimized = false;
+};
+// The page started or stopped playing sound.
+struct MediaPlayingChanged {
+  bool playing = false;
+};
+
+using WindowEvent = std::variant<Resized, Moved, FocusChanged, ScaleChanged, ThemeChanged, Drag,
+                                 UnhandledKey, ShownStateChanged, MediaPlayingChanged>;
 
 }  // namespace quillmar::platform

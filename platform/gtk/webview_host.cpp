@@ -12,6 +12,7 @@
 #include "platform/gtk/memory_return.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/page_answer.h"
+#include "platform/gtk/unhandled_keys.h"
 #include "platform/gtk/webkit_compat.h"
 
 namespace quillmar::platform::gtk {
@@ -98,6 +99,21 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
                      }),
                      this);
   }
+  g_signal_connect(webview_, "notify::is-playing-audio",
+                   G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
+                     static_cast<NativeWindow*>(self)->raise(
+                         MediaPlayingChanged{webkit_web_view_is_playing_audio(view) != FALSE});
+                   }),
+                   this);
+  // After the engine's own handler: that one keeps a key while the page has it (the emission
+  // stops there); a key the page left unhandled the engine dispatches again, and then it passes
+  // on to here.
+  g_signal_connect_after(webview_, "key-press-event",
+                         G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
+                           static_cast<NativeWindow*>(self)->raise(unhandled_key_of(*event));
+                           return FALSE;
+                         }),
+                         this);
   if (drag_drop_) {
     file_drop_ = std::make_unique<FileDrop>(GTK_WIDGET(webview_),
                                             [this](Drag drag) { raise(std::move(drag)); });

@@ -22,8 +22,11 @@ constexpr gint64 kPositionReportUs = 16'000;
 
 gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
+  const auto shown_bits = GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED;
+  const bool changed = (w->state_ ^ event->new_window_state) & shown_bits;
   w->state_ = event->new_window_state;
   w->window_manager_answered(w->shown_inner_size());
+  if (changed) w->raise(ShownStateChanged{w->is_fullscreen(), w->is_minimized()});
   return FALSE;
 }
 

@@ -38,4 +38,14 @@ void SimDesktop::set_file_manager(ShowItemsOutcome outcome) {
   file_manager_ = std::move(outcome);
 }
 
+void SimDesktop::keep_awake(bool on) {
+  std::lock_guard lock(mutex_);
+  awake_requests_.push_back(on);
+}
+
+std::vector<bool> SimDesktop::awake_requests() const {
+  std::lock_guard lock(mutex_);
+  return awake_requests_;
+}
+
 }  // namespace quillmar::platform::sim

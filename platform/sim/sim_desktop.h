@@ -28,6 +28,10 @@ class SimDesktop final : public Desktop {
   ShowItemsOutcome show_items(const std::string& folder,
                               const std::vector<std::string>& items) override;
 
+  void keep_awake(bool on) override;
+  // Every keep_awake request, in order.
+  std::vector<bool> awake_requests() const;
+
   // Everything that reached the desktop, in order.
   std::vector<Request> requests() const;
 
@@ -38,6 +42,7 @@ class SimDesktop final : public Desktop {
  private:
   mutable std::mutex mutex_;
   std::vector<Request> requests_;
+  std::vector<bool> awake_requests_;
   std::optional<DesktopError> open_refusal_;
   ShowItemsOutcome file_manager_;
 };

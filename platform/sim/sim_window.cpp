@@ -142,6 +142,13 @@ void SimWindow::apply_fullscreen(bool on) {
     outer_ = fullscreen_restore_;
   }
   report_geometry(before, inner);
+  raise(ShownStateChanged{fullscreen_, minimized});
+}
+
+void SimWindow::change_minimized(bool on) {
+  if (on == minimized) return;
+  minimized = on;
+  raise(ShownStateChanged{fullscreen_, minimized});
 }
 
 void SimWindow::apply_maximized(bool on) {
@@ -221,7 +228,7 @@ void SimWindow::place(Placement where) {
 
 void SimWindow::present() {
   ++presented;
-  minimized = false;
+  change_minimized(false);
   focused = true;
 }
 

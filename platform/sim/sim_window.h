@@ -119,6 +119,11 @@ class SimWindow final : public Window {
   void change_theme(Theme theme);
   // The display's scale factor changed (set it in the monitor list first).
   void report_scale_change();
+  void change_minimized(bool minimized);
+  // The page starts or stops playing sound.
+  void play_media(bool playing) { raise(MediaPlayingChanged{playing}); }
+  // A key press the page left unhandled.
+  void leave_key(UnhandledKey key) { raise(std::move(key)); }
   void drag(DragPhase phase, std::vector<std::string> paths = {}, PhysicalPosition position = {},
             DragSource source = DragSource::Webview);
   // The web view's content process ends: the document is gone and nothing runs any more.

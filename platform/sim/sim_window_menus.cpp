@@ -49,7 +49,7 @@ void SimWindowMenus::update_item(const MenuItemLook& state) {
 }
 
 void SimWindowMenus::minimize() {
-  window_.minimized = true;
+  window_.change_minimized(true);
 }
 
 const MenuItemLook* SimWindowMenus::find(std::string_view text) const {

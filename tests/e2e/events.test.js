@@ -6,9 +6,10 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const readline = require('node:readline');
 const { spawn } = require('node:child_process');
-const { GameHost, launch, toolPath, closeAll, windowId, clientGeometry, x11, sleep, until } = require('./harness');
+const {
+  GameHost, launch, toolPath, closeAll, windowId, clientGeometry, x11, sleep, until, linesOf,
+} = require('./harness');
 
 const host = new GameHost();
 before(() => host.start());
@@ -112,26 +113,6 @@ function fileToDrag(t) {
   const file = path.join(dir, 'saved game.dat');
   fs.writeFileSync(file, 'level 3');
   return file;
-}
-
-// The lines a helper program prints: `next(accept)` resolves with the next one that `accept`
-// takes (lines before it are passed over).
-function linesOf(child, what) {
-  const lines = [];
-  const waiters = [];
-  readline.createInterface({ input: child.stdout }).on('line', (line) => {
-    lines.push(line);
-    for (const w of waiters.splice(0)) w();
-  });
-  return async (accept) => {
-    const deadline = Date.now() + 15000;
-    for (;;) {
-      const found = lines.findIndex(accept);
-      if (found !== -1) return lines.splice(0, found + 1).pop();
-      if (Date.now() > deadline) throw new Error(`${what} said only ${JSON.stringify(lines)}`);
-      await Promise.race([new Promise((resolve) => waiters.push(resolve)), sleep(1000)]);
-    }
-  };
 }
 
 // Starts the drag source with `file`, once its window is up.

@@ -5,6 +5,7 @@ const https = require('node:https');
 const fs = require('node:fs');
 const path = require('node:path');
 const os = require('node:os');
+const readline = require('node:readline');
 const { spawn, execFileSync } = require('node:child_process');
 
 const root = path.resolve(__dirname, '../..');
@@ -265,6 +266,28 @@ async function startWeston({ xwayland = false } = {}) {
   };
 }
 
+// The lines a helper program prints: `next(accept)` resolves with the next one that `accept`
+// takes (lines before it are passed over); `next.lines` holds those not taken yet.
+function linesOf(child, what) {
+  const lines = [];
+  const waiters = [];
+  readline.createInterface({ input: child.stdout }).on('line', (line) => {
+    lines.push(line);
+    for (const w of waiters.splice(0)) w();
+  });
+  const next = async (accept) => {
+    const deadline = Date.now() + 15000;
+    for (;;) {
+      const found = lines.findIndex(accept);
+      if (found !== -1) return lines.splice(0, found + 1).pop();
+      if (Date.now() > deadline) throw new Error(`${what} said only ${JSON.stringify(lines)}`);
+      await Promise.race([new Promise((resolve) => waiters.push(resolve)), sleep(1000)]);
+    }
+  };
+  next.lines = lines;
+  return next;
+}
+
 // Saves a picture of the whole display under build/e2e/screenshots/<name>.png; answers its path.
 function screenshot(name) {
   const dir = path.join(root, 'build/e2e/screenshots');
@@ -283,5 +306,5 @@ function pixel(x, y) {
 
 module.exports = {
   GameHost, launch, launcherPath, toolPath, keptProfile, closeAll, windowId, clientGeometry, x11, sleep,
-  until, port, screenshot, pixel, startWeston, helpersUsing,
+  until, port, screenshot, pixel, startWeston, helpersUsing, linesOf,
 };

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/application.h"
 #include "app/builtin_groups.h"
@@ -313,6 +315,77 @@ TEST_F(WindowOpsTest, ASizeAndCentringInFullScreenAreWhatTheWindowGetsBack) {
   const PhysicalSize outer{1000u + f.left + f.right, 600u + f.top + f.bottom};
   EXPECT_EQ(main_->outer_rect(),
             (Rect{{(1920 - int32_t(outer.width)) / 2, (1040 - int32_t(outer.height)) / 2}, outer}));
+}
+
+// F11 and Alt+Enter, left unhandled by the page, toggle full screen as set_fullscreen does; other
+// keys and other modifiers leave the window as it is.
+TEST_F(WindowOpsTest, FullScreenKeysTheGameLeftUnhandledToggleIt) {
+  using platform::UnhandledKey;
+  const Rect outer{{100, 50}, {1296, 759}};
+  main_->set_outer_rect(outer);
+  struct Case {
+    const char* name;
+    UnhandledKey key;
+    bool toggles;
+  };
+  const Case cases[] = {
+      {"F11", {"F11"}, true},
+      {"Alt+Enter", {"Enter", true}, true},
+      {"Enter", {"Enter"}, false},
+      {"Ctrl+Alt+Enter", {"Enter", true, true}, false},
+      {"Alt+Shift+Enter", {"Enter", true, false, true}, false},
+      {"Alt+F11", {"F11", true}, false},
+      {"Shift+F11", {"F11", false, false, true}, false},
+      {"Super+F11", {"F11", false, false, false, true}, false},
+      {"F12", {"F12"}, false},
+      {"Alt+a", {"a", true}, false},
+  };
+  for (const auto& c : cases) {
+    main_->leave_key(c.key);
+    EXPECT_EQ(main_->is_fullscreen(), c.toggles) << c.name;
+    main_->leave_key(c.key);
+    EXPECT_FALSE(main_->is_fullscreen()) << c.name;
+    EXPECT_EQ(main_->outer_rect(), outer) << c.name << ": the placement comes back";
+  }
+}
+
+// The desktop's idle inhibitor is held while the game is in front and full screen, or plays
+// sound, and let go otherwise; the desktop hears each change once.
+TEST_F(WindowOpsTest, TheDesktopStaysAwakeWhileTheGameIsInFrontInFullScreenOrPlaysSound) {
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool awake;
+  };
+  const Step steps[] = {
+      {"full screen, in front",
+       [&] {
+         expect_null("set_fullscreen", {{"value", true}});
+       },
+       true},
+      {"behind another window", [&] { main_->change_focus(false); }, false},
+      {"in front again", [&] { main_->change_focus(true); }, true},
+      {"minimised", [&] { main_->menus().minimize(); }, false},
+      {"brought back", [&] { main_->present(); }, true},
+      {"out of full screen",
+       [&] {
+         expect_null("set_fullscreen", {{"value", false}});
+       },
+       false},
+      {"playing sound", [&] { main_->play_media(true); }, true},
+      {"minimised while playing", [&] { main_->menus().minimize(); }, true},
+      {"silent", [&] { main_->play_media(false); }, false},
+      {"playing again", [&] { main_->play_media(true); }, true},
+      {"closed", [&] { main_->destroy(); }, false},
+  };
+  std::vector<bool> expected;
+  for (const auto& step : steps) {
+    step.act();
+    if (expected.empty() ? step.awake : expected.back() != step.awake) {
+      expected.push_back(step.awake);
+    }
+    EXPECT_EQ(sim_.sim_desktop().awake_requests(), expected) << step.name;
+  }
 }
 
 TEST_F(WindowOpsTest, SetFullscreenWantsABoolean) {
