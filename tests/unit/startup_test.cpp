@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/build_settings.h"
 #include "app/compiled_context.h"
@@ -28,17 +29,25 @@ namespace {
 
 using platform::sim::SimPlatform;
 
+// A test's own folder, removed when the fixture goes.
+struct TestFolder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("quillmar-startup-" + std::to_string(std::random_device()()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TestFolder() { std::filesystem::remove_all(path); }
+  ~TestFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    EXPECT_FALSE(ec) << path << ": " << ec.message();
+  }
+};
+
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quillmar-startup-" + std::to_string(std::random_device()()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
     sim_.data_dir = (dir_ / "data").string();
     sim_.cache_dir = (dir_ / "cache").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Closes the main window as a user would, once setup has run.
   void close_main_after_setup() {
@@ -51,7 +60,10 @@ class StartupTest : public ::testing::Test {
     });
   }
 
-  std::filesystem::path dir_;
+  // Declared before the platform so that it goes after it: the platform holds the profile lock
+  // inside the folder until it is destroyed, and Windows deletes no file that is held open.
+  TestFolder folder_;
+  const std::filesystem::path& dir_ = folder_.path;
   SimPlatform sim_;
   bool saw_window_ = false;
 };
