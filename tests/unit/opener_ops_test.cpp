@@ -279,8 +279,9 @@ TEST_F(OpenerOpsTest, RevealReadsWindowsPathFormsThroughTheFileSystem) {
     const auto seen = requests();
     const size_t expected = before + (c.answer == "null" ? 1 : 0);
     ASSERT_EQ(seen.size(), expected) << c.path;
-    if (c.answer == "null")
+    if (c.answer == "null") {
       EXPECT_EQ(seen.back().items, std::vector<std::string>{c.shown}) << c.path;
+    }
   }
 }
 

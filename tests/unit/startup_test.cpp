@@ -22,6 +22,7 @@
 #include "platform/os_random.h"
 #include "platform/profile_lock.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/target_system.h"
 #include "support/z85.h"
 
 namespace quillmar {
@@ -310,6 +311,9 @@ TEST(Context, CarriesTheCompiledInValues) {
 }
 
 TEST(Context, WindowAddressesAreParsedWhenTheContextIsBuilt) {
+  // The front end's origin: Windows' engine serves custom schemes as http://<scheme>.localhost.
+  const std::string local =
+      platform::kTargetIsWindows ? "http://shell.localhost" : "shell://localhost";
   struct Case {
     const char* url;
     std::optional<std::string> resolved;  // absent: refused
@@ -319,8 +323,8 @@ TEST(Context, WindowAddressesAreParsedWhenTheContextIsBuilt) {
             "https://play.quillmar.com/QUILLMAR.html?mp=1"},
            {"https://Play.Quillmar.COM:443/a/../QUILLMAR.html?mp=1",
             "https://play.quillmar.com/QUILLMAR.html?mp=1"},
-           {"index.html", "shell://localhost/index.html"},
-           {"/settings/audio", "shell://localhost/settings/audio"},
+           {"index.html", local + "/index.html"},
+           {"/settings/audio", local + "/settings/audio"},
            {"https://exa mple.com/", std::nullopt},
            {"", std::nullopt},
        }) {
