@@ -11,6 +11,7 @@
 #include "commands/channel_data_queue.h"
 #include "commands/dispatch.h"
 #include "commands/platform_traits.h"
+#include "platform/target_system.h"
 
 namespace quillmar {
 
@@ -57,14 +58,23 @@ Result<void> Application::setup() {
   return {};
 }
 
+namespace {
+
+// The program's own folder inside a base folder, spelt as the system spells paths: the text
+// reaches error messages and the engine's settings as it is.
+std::string folder_in(const std::string& base, const std::string& name) {
+  if (base.empty()) return {};
+  return base + (platform::kTargetIsWindows ? '\\' : '/') + name;
+}
+
+}  // namespace
+
 std::string Application::profile_dir() const {
-  std::string base = platform_.data_home();
-  return base.empty() ? std::string() : base + "/" + context_.config.identifier;
+  return folder_in(platform_.data_home(), context_.config.identifier);
 }
 
 std::string Application::cache_dir() const {
-  std::string base = platform_.cache_home();
-  return base.empty() ? std::string() : base + "/" + context_.config.identifier;
+  return folder_in(platform_.cache_home(), context_.config.identifier);
 }
 
 std::shared_ptr<WindowEntry> Application::window(std::string_view label) const {

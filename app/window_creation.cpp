@@ -10,6 +10,7 @@
 #include "app/error_page.h"
 #include "app/page_recovery.h"
 #include "operations/menu_display.h"
+#include "support/file_path.h"
 
 namespace quillmar {
 
@@ -69,7 +70,7 @@ Result<void> Application::create_window(const WindowConfig& config) {
   webview.scriptless_url_prefixes = {std::string(kErrorPageUrl)};
   if (!webview.profile_dir.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(webview.profile_dir, ec);
+    std::filesystem::create_directories(path_from_utf8(webview.profile_dir), ec);
     if (ec)
       return make_error("failed to create webview: " + webview.profile_dir + ": " + ec.message());
   }

@@ -19,6 +19,7 @@
 #include "operations/reveal_paths.h"
 #include "operations/worker_task.h"
 #include "platform/target_system.h"
+#include "support/file_path.h"
 #include "support/utf8.h"
 
 namespace quillmar {
@@ -55,12 +56,12 @@ PathSystem native_paths() {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
     if (ec) return make_error(describe(DesktopError{ec.message(), ec.value()}));
-    return cwd.string();
+    return path_to_utf8(cwd);
   };
   system.exists = [](const std::string& path) {
     if (has_zero(path)) return false;  // the system would look at a shorter path
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
+    const auto status = std::filesystem::status(path_from_utf8(path), ec);
     return !ec && std::filesystem::exists(status);
   };
   return system;
@@ -91,7 +92,7 @@ void open_path(const Task& task, const std::string& path, const std::optional<st
   if (has_zero(path)) return answer(*task.responder, kZeroCharacter);
   const PathSystem system = native_paths();
   std::string cwd;
-  if (!std::filesystem::path(path).is_absolute()) {
+  if (!path_from_utf8(path).is_absolute()) {
     auto current = system.current_dir();
     if (!current) return task.responder->fail(current.message());
     cwd = std::move(*current);

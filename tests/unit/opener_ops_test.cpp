@@ -2,6 +2,7 @@
 // check) and the worker pool, and what reaches the desktop is recorded by the sim desktop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "commands/dispatch.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/target_system.h"
+#include "support/file_path.h"
 #include "tests/unit/worker_answer.h"
 
 namespace quillmar {
@@ -43,15 +45,18 @@ class TempTree {
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
+  // `relative` is UTF-8, as pages give paths.
   std::string file(const std::string& relative) {
-    const fs::path path = root_ / relative;
+    const fs::path path = root_ / path_from_utf8(relative);
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "x";
-    return fs::path(path).make_preferred().string();
+    return this->path(relative);
   }
   // In the system's own spelling (backslashes on Windows), as the launcher answers paths.
   std::string path(const std::string& relative) const {
-    return (root_ / relative).make_preferred().string();
+    auto text = path_to_utf8((root_ / path_from_utf8(relative)).make_preferred());
+    EXPECT_TRUE(text.ok());
+    return text ? *text : std::string();
   }
 
  private:
@@ -234,6 +239,50 @@ TEST_F(OpenerOpsTest, RevealRefusesBadPathsBeforeShowingAnything) {
   }
   EXPECT_EQ(call("reveal_item_in_dir", {{"paths", json::array()}}), "null");
   EXPECT_TRUE(requests().empty());
+}
+
+// Windows path forms through the file system the launcher runs on: drive letters, shares, the
+// extended-length prefix, a zero character and names outside ASCII. Each is either found (and
+// shown in the system's own spelling) or refused with the same text on every system; only what
+// Windows reads as a path of its own differs.
+TEST_F(OpenerOpsTest, RevealReadsWindowsPathFormsThroughTheFileSystem) {
+  TempTree tree;
+  const std::string good = tree.file("a.txt");
+  const std::string accented = tree.file("caf\u00e9 \u4e2d/\u00fc.txt");
+  std::string slashed = good;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  const bool windows = platform::kTargetIsWindows;
+  const std::string missing = "path doesn't exist";
+  const std::string nul = windows ? "strings passed to WinAPI cannot contain NULs" : missing;
+  struct Case {
+    std::string path;
+    std::string answer;
+    std::string shown;  // the item the file manager is asked to select, when found
+  };
+  const std::vector<Case> cases = {
+      {accented, "null", accented},
+      {slashed, "null", good},
+      {R"(\\?\)" + good, windows ? "null" : missing, good},
+      {R"(Q:\quillmar-missing\a.txt)", missing, ""},
+      {R"(Q:quillmar-missing.txt)", missing, ""},
+      {R"(\\quillmar.invalid\share\a.txt)", missing, ""},
+      {R"(//quillmar.invalid/share/a.txt)", missing, ""},
+      {R"(\\?\Q:\quillmar-missing\a.txt)", missing, ""},
+      {R"(\\?\UNC\quillmar.invalid\share\a.txt)", missing, ""},
+      {good + std::string("\0.txt", 5), nul, ""},
+      {R"(\\?\)" + good + std::string("\0", 1), nul, ""},
+      {R"(\\quillmar.invalid\share)" + std::string("\0", 1) + R"(\a.txt)", nul, ""},
+  };
+  for (const auto& c : cases) {
+    const size_t before = requests().size();
+    EXPECT_EQ(call("reveal_item_in_dir", {{"paths", {c.path}}}), c.answer) << c.path;
+    const auto seen = requests();
+    const size_t expected = before + (c.answer == "null" ? 1 : 0);
+    ASSERT_EQ(seen.size(), expected) << c.path;
+    if (c.answer == "null") {
+      EXPECT_EQ(seen.back().items, std::vector<std::string>{c.shown}) << c.path;
+    }
+  }
 }
 
 TEST_F(OpenerOpsTest, RevealMakesRelativePathsAbsoluteAgainstTheCurrentFolder) {

@@ -7,6 +7,7 @@
 #include "app/compiled_context.h"
 #include "bridge/page_scripts.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/target_system.h"
 
 namespace quillmar {
 namespace {
@@ -57,7 +58,9 @@ TEST(PageScriptsTest, ScriptsComeInTheirOrder) {
   EXPECT_LT(core, listeners);
   EXPECT_NE(listeners, std::string::npos);
   EXPECT_THAT(bundle, HasSubstr("JSON.parse('{\"pattern\":\"brownfield\"}')"));
-  EXPECT_THAT(bundle, HasSubstr("const osName = JSON.parse('\"linux\"')"));
+  // The page is told the system the build is for.
+  const std::string os = platform::kTargetIsWindows ? "windows" : "linux";
+  EXPECT_THAT(bundle, HasSubstr("const osName = JSON.parse('\"" + os + "\"')"));
   EXPECT_THAT(bundle, HasSubstr("const protocolScheme = JSON.parse('\"http\"')"));
   EXPECT_EQ(scripts[5], "(function () {\nvar first = 1\n})()");
   EXPECT_EQ(scripts[6], "(function () {\nvar second = 2\n})()");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/build_settings.h"
 #include "app/compiled_context.h"
@@ -21,6 +22,7 @@
 #include "platform/os_random.h"
 #include "platform/profile_lock.h"
 #include "platform/sim/sim_platform.h"
+#include "platform/target_system.h"
 #include "support/z85.h"
 
 namespace quillmar {
@@ -28,17 +30,25 @@ namespace {
 
 using platform::sim::SimPlatform;
 
+// A test's own folder, removed when the fixture goes.
+struct TestFolder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("quillmar-startup-" + std::to_string(std::random_device()()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TestFolder() { std::filesystem::remove_all(path); }
+  ~TestFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    EXPECT_FALSE(ec) << path << ": " << ec.message();
+  }
+};
+
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quillmar-startup-" + std::to_string(std::random_device()()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
     sim_.data_dir = (dir_ / "data").string();
     sim_.cache_dir = (dir_ / "cache").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Closes the main window as a user would, once setup has run.
   void close_main_after_setup() {
@@ -51,7 +61,10 @@ class StartupTest : public ::testing::Test {
     });
   }
 
-  std::filesystem::path dir_;
+  // Declared before the platform so that it goes after it: the platform holds the profile lock
+  // inside the folder until it is destroyed, and Windows deletes no file that is held open.
+  TestFolder folder_;
+  const std::filesystem::path& dir_ = folder_.path;
   SimPlatform sim_;
   bool saw_window_ = false;
 };
@@ -300,6 +313,9 @@ TEST(Context, CarriesTheCompiledInValues) {
 }
 
 TEST(Context, WindowAddressesAreParsedWhenTheContextIsBuilt) {
+  // The front end's origin: Windows' engine serves custom schemes as http://<scheme>.localhost.
+  const std::string local =
+      platform::kTargetIsWindows ? "http://shell.localhost" : "shell://localhost";
   struct Case {
     const char* url;
     std::optional<std::string> resolved;  // absent: refused
@@ -309,8 +325,8 @@ TEST(Context, WindowAddressesAreParsedWhenTheContextIsBuilt) {
             "https://play.quillmar.com/QUILLMAR.html?mp=1"},
            {"https://Play.Quillmar.COM:443/a/../QUILLMAR.html?mp=1",
             "https://play.quillmar.com/QUILLMAR.html?mp=1"},
-           {"index.html", "shell://localhost/index.html"},
-           {"/settings/audio", "shell://localhost/settings/audio"},
+           {"index.html", local + "/index.html"},
+           {"/settings/audio", local + "/settings/audio"},
            {"https://exa mple.com/", std::nullopt},
            {"", std::nullopt},
        }) {
