@@ -14,7 +14,8 @@
 
 namespace quillmar::platform::win32 {
 
-Win32Platform::Win32Platform() : ole_(SUCCEEDED(OleInitialize(nullptr))) {
+Win32Platform::Win32Platform()
+    : runtime_(WebViewRuntime::probe()), ole_(SUCCEEDED(OleInitialize(nullptr))) {
   declare_dpi_awareness();
 }
 
@@ -23,10 +24,7 @@ Win32Platform::~Win32Platform() {
 }
 
 bool Win32Platform::webview_runtime_available() {
-  // TODO(issue 21, WebView2): ask the WebView2 loader for the installed runtime's version
-  // (GetAvailableCoreWebView2BrowserVersionString). Until the web view is built in, no window
-  // can show a page, so the answer is "not available".
-  return false;
+  return runtime_.available();
 }
 
 void Win32Platform::show_missing_runtime_dialog() {
@@ -36,7 +34,8 @@ void Win32Platform::show_missing_runtime_dialog() {
 Result<std::unique_ptr<Window>> Win32Platform::create_window(const WindowSpec& window,
                                                              const WebViewSpec& /*webview*/,
                                                              WebViewHandlers handlers) {
-  // TODO(issue 21, WebView2): build the web view from `webview` in the window's web view host.
+  // The web view goes into the window's web view host (NativeWindow::webview_host), its
+  // environment created from runtime_.loader().
   auto created = std::make_unique<NativeWindow>(loop_, std::move(handlers));
   if (auto made = created->create(window); !made) return made.error();
   return std::unique_ptr<Window>(std::move(created));
@@ -111,10 +110,7 @@ Result<bool> Win32Platform::lock_profile(const std::string& dir) {
 }
 
 void Win32Platform::watch_network(std::function<void()> on_available) {
-  // TODO(issue 21): the network list manager's connectivity events (INetworkListManager). Wine
-  // reports no connectivity changes, so this could not be tested here: the callbacks are kept
-  // and never called, and a window showing the error page waits for the player's Retry.
-  network_watchers_.push_back(std::move(on_available));
+  network_.add(std::move(on_available));
 }
 
 }  // namespace quillmar::platform::win32

@@ -20,10 +20,12 @@ sources=(
   platform/win32/missing_runtime_dialog.cpp
   platform/win32/monitors.cpp
   platform/win32/native_window.cpp
+  platform/win32/network_watch.cpp
   platform/win32/os_random.cpp
   platform/win32/profile_lock.cpp
   platform/win32/single_instance.cpp
   platform/win32/system_theme.cpp
+  platform/win32/webview_runtime.cpp
   platform/win32/wide_text.cpp
   platform/win32/win32_desktop.cpp
   platform/win32/win32_event_loop.cpp
@@ -31,7 +33,14 @@ sources=(
   platform/win32/window_icon.cpp
   tests/windows/win32_backend_test.cpp
 )
+# Microsoft's WebView2 SDK, where scripts/setup restores it (as cmake/FindWebView2.cmake finds it).
+sdk_version=$(sed -n 's:.*<WebView2SdkVersion>\(.*\)</WebView2SdkVersion>.*:\1:p' packaging/windows/webview2-sdk.csproj)
+sdk=${QUILLMAR_WEBVIEW2_SDK:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmar/nuget/microsoft.web.webview2/$sdk_version}
+target_version=$(sed -n 's/.*CORE_WEBVIEW_TARGET_PRODUCT_VERSION L"\([0-9.]*\)".*/\1/p' \
+  "$sdk/build/native/include/WebView2EnvironmentOptions.h")
 flags=(-std=c++20 -O1 -g0 -Wall -Wextra -Wpedantic -Werror -I.
+       -isystem platform/win32/webview2_shims -isystem "$sdk/build/native/include"
+       "-DQUILLMAR_WEBVIEW2_TARGET_VERSION=\"$target_version\""
        -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX)
 objects=()
 for src in "${sources[@]}"; do
@@ -43,7 +52,7 @@ for src in "${sources[@]}"; do
   objects+=("$obj")
 done
 nice -n 10 "$CXX" -static -mwindows -o "$out/win32_backend_test.exe" "${objects[@]}" \
-  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -loleaut32 -ladvapi32
+  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -loleaut32 -ladvapi32 -liphlpapi
 
 # The recording link handler: writes the link it is given.
 record="$PWD/$out/opened-link.txt"
