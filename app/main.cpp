@@ -1,16 +1,11 @@
-// The launcher's entry point.
-#include "app/fatal.h"
+// The launcher's entry point on Linux.
 #include "app/startup.h"
 #include "platform/gtk/gtk_platform.h"
 
 int main() {
-  quillmar::install_fatal_terminate_handler();
-  return quillmar::run_reporting_failures([] {
+  return quillmar::launch([]() -> quillmar::Result<std::unique_ptr<quillmar::platform::Platform>> {
     auto platform = quillmar::platform::gtk::GtkPlatform::create();
-    if (!platform) {
-      quillmar::report_fatal("error while running the application: " + platform.message());
-      return quillmar::kFatalExitStatus;
-    }
-    return quillmar::run_launcher(**platform);
+    if (!platform) return platform.error();
+    return std::unique_ptr<quillmar::platform::Platform>(std::move(*platform));
   });
 }

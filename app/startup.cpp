@@ -116,8 +116,10 @@ int run_steps(platform::Platform& platform, const LaunchSettings& settings,
     return 0;
   }
   // Two web engines on one profile can corrupt its databases. Without a session bus the
-  // running launcher cannot be reached, and this one ends without a window of its own.
-  if (const std::string profile = app.profile_dir(); !profile.empty()) {
+  // running launcher cannot be reached, and this one ends without a window of its own. Without
+  // a web engine no profile is opened, and none is made: setup shows the missing-runtime dialog.
+  const std::string profile = platform.webview_runtime_available() ? app.profile_dir() : "";
+  if (!profile.empty()) {
     auto locked = platform.lock_profile(profile);
     if (!locked) {
       report_fatal("Failed to setup app: failed to create webview: " + locked.message());
@@ -157,6 +159,18 @@ int run_launcher(platform::Platform& platform, const LaunchSettings& settings,
 
 int run_launcher(platform::Platform& platform, const StartupSeams& seams) {
   return run_launcher(platform, shipped_launch_settings(), seams);
+}
+
+int launch(const std::function<Result<std::unique_ptr<platform::Platform>>()>& make_platform) {
+  install_fatal_terminate_handler();
+  return run_reporting_failures([&] {
+    auto platform = make_platform();
+    if (!platform) {
+      report_fatal("error while running the application: " + platform.message());
+      return kFatalExitStatus;
+    }
+    return run_launcher(**platform);
+  });
 }
 
 }  // namespace quillmar

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/compiled_context.h"
 #include "app/fatal.h"
@@ -25,6 +26,10 @@ int run_launcher(platform::Platform& platform, const LaunchSettings& settings,
                  const StartupSeams& seams = {});
 // The same with the shipped launcher's settings.
 int run_launcher(platform::Platform& platform, const StartupSeams& seams = {});
+
+// The program's entry on every system: makes the platform with `make_platform`, then runs the
+// launcher on it. A platform that cannot be made, and anything that escapes, ends with 101.
+int launch(const std::function<Result<std::unique_ptr<platform::Platform>>()>& make_platform);
 
 // Draws the per-process invoke key: 16 random bytes, Z85-encoded to 20 characters.
 Result<std::string> make_invoke_key(platform::Platform& platform);

@@ -15,7 +15,8 @@
 
 namespace quillmar::platform::win32 {
 
-Win32Platform::Win32Platform() : ole_(SUCCEEDED(OleInitialize(nullptr))) {
+Win32Platform::Win32Platform()
+    : runtime_(WebViewRuntime::probe()), ole_(SUCCEEDED(OleInitialize(nullptr))) {
   declare_dpi_awareness();
 }
 
@@ -24,10 +25,7 @@ Win32Platform::~Win32Platform() {
 }
 
 bool Win32Platform::webview_runtime_available() {
-  // TODO(issue 21, WebView2): ask the WebView2 loader for the installed runtime's version
-  // (GetAvailableCoreWebView2BrowserVersionString). Until the web view is built in, no window
-  // can show a page, so the answer is "not available".
-  return false;
+  return runtime_.available();
 }
 
 void Win32Platform::show_missing_runtime_dialog() {
@@ -108,10 +106,7 @@ Result<bool> Win32Platform::lock_profile(const std::string& dir) {
 }
 
 void Win32Platform::watch_network(std::function<void()> on_available) {
-  // TODO(issue 21): the network list manager's connectivity events (INetworkListManager). Wine
-  // reports no connectivity changes, so this could not be tested here: the callbacks are kept
-  // and never called, and a window showing the error page waits for the player's Retry.
-  network_watchers_.push_back(std::move(on_available));
+  network_.add(std::move(on_available));
 }
 
 }  // namespace quillmar::platform::win32

@@ -1,7 +1,7 @@
 // The Windows platform: Win32 windows, the message loop, the shell and the system's facts.
-// The web view (WebView2) is not built in yet: webview_runtime_available() answers false until
-// it is, so the launcher itself stops at its missing-runtime path; the backend's windows, loop
-// and desktop are complete and tested on their own.
+// The WebView2 Runtime is looked for once, when the platform is made, through Microsoft's loader
+// beside the executable; the web view itself is not built into the window yet (create_window
+// makes the window and its web view host, the place where it goes).
 #pragma once
 
 #include <memory>
@@ -11,7 +11,9 @@
 
 #include "platform/platform.h"
 #include "platform/profile_lock.h"
+#include "platform/win32/network_watch.h"
 #include "platform/win32/single_instance.h"
+#include "platform/win32/webview_runtime.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_event_loop.h"
 
@@ -19,7 +21,8 @@ namespace quillmar::platform::win32 {
 
 class Win32Platform final : public Platform {
  public:
-  // On the main thread, before any window: declares the process DPI aware.
+  // On the main thread, before any window: declares the process DPI aware and looks for the
+  // WebView2 Runtime.
   Win32Platform();
   ~Win32Platform() override;
 
@@ -44,14 +47,17 @@ class Win32Platform final : public Platform {
   void watch_network(std::function<void()> on_available) override;
   Desktop& desktop() override { return desktop_; }
   Win32Desktop& win32_desktop() { return desktop_; }
+  // The loader and the runtime it found, for creating the web view's environment.
+  const WebViewRuntime& webview_runtime() const { return runtime_; }
 
  private:
   Win32EventLoop loop_;
+  WebViewRuntime runtime_;
   Win32Desktop desktop_;
   SingleInstance instance_;
   std::optional<ProfileLock> profile_lock_;
-  std::vector<std::function<void()>> network_watchers_;
-  bool ole_ = false;  // OLE initialised on the main thread (drag and drop, the shell)
+  NetworkWatch network_{loop_};  // after loop_: its notifications post there until it goes
+  bool ole_ = false;             // OLE initialised on the main thread (drag and drop, the shell)
 };
 
 }  // namespace quillmar::platform::win32

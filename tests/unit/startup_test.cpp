@@ -161,6 +161,8 @@ TEST_F(StartupTest, MissingRuntimeShowsTheDialogOnceThenExits101) {
             "is installed\n");
   EXPECT_EQ(sim_.missing_runtime_dialogs, 1);
   EXPECT_EQ(sim_.window("main"), nullptr);
+  // No engine opens a profile, so none is made (nor locked) for nothing.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "data"));
 }
 
 TEST_F(StartupTest, FailuresBeforeTheLoopRunsEndWith101AndTheirMessage) {

@@ -25,6 +25,7 @@ sources=(
   platform/win32/monitors.cpp
   platform/win32/native_window.cpp
   platform/win32/native_window_webview.cpp
+  platform/win32/network_watch.cpp
   platform/win32/os_random.cpp
   platform/win32/profile_lock.cpp
   platform/win32/single_instance.cpp
@@ -34,6 +35,7 @@ sources=(
   platform/win32/webview2_requests.cpp
   platform/win32/webview2_scheme_bridge.cpp
   platform/win32/webview2_settings.cpp
+  platform/win32/webview_runtime.cpp
   platform/win32/wide_text.cpp
   platform/win32/win32_desktop.cpp
   platform/win32/win32_event_loop.cpp
@@ -61,7 +63,7 @@ for src in "${sources[@]}"; do
   objects+=("$obj")
 done
 nice -n 10 "$CXX" -static -mwindows -o "$out/win32_backend_test.exe" "${objects[@]}" \
-  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -loleaut32 -ladvapi32 -lshlwapi
+  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -loleaut32 -ladvapi32 -lshlwapi -liphlpapi
 
 # The recording link handler: writes the link it is given.
 record="$PWD/$out/opened-link.txt"
