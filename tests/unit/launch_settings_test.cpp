@@ -27,8 +27,9 @@ class LaunchSettingsTest : public ::testing::Test {
            ("quillmar-launch-" + std::to_string(std::random_device()()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "cert.pem") << kPem;
-    std::ofstream(dir_ / "key-only.pem") << "-----BEGIN PRIVATE KEY-----\nMIIB\n";
+    // Written as bytes: a text stream would end the lines with CR LF on Windows.
+    std::ofstream(dir_ / "cert.pem", std::ios::binary) << kPem;
+    std::ofstream(dir_ / "key-only.pem", std::ios::binary) << "-----BEGIN PRIVATE KEY-----\nMIIB\n";
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 

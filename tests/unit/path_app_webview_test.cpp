@@ -30,7 +30,10 @@ std::string quoted(const std::string& text) {
 class PathGroupTest : public testing::OperationsFixture {
  protected:
   PathGroupTest() : OperationsFixture("plugin:path|") {}
-  void register_groups() override { ASSERT_TRUE(app_.register_group(make_path_group()).ok()); }
+  // The Linux flavour whatever the build is for: its cases are written in Linux paths.
+  void register_groups() override {
+    ASSERT_TRUE(app_.register_group(make_path_group(paths::posix_flavour())).ok());
+  }
 
   void use_linux_folders() {
     sim_.known_folders = {
