@@ -3,15 +3,9 @@
 
 const test = require('node:test')
 const assert = require('node:assert/strict')
-const { createPage, okResponse, errorNameOf, shippedScript, waitFor } = require('./harness')
+const { createPage, okResponse, errorNameOf, shippedScript, waitFor, sentCalls } = require('./harness')
 
-// The command and JSON body of every request sent so far.
-function calls(page) {
-  return page.requests.map((request) => [
-    decodeURIComponent(request.url.slice('ipc://localhost/'.length)),
-    JSON.parse(request.body)
-  ])
-}
+const calls = sentCalls
 
 test('__SHELL__ holds frozen namespaces and stays writable itself', () => {
   const page = createPage()

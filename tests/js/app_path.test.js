@@ -4,7 +4,7 @@
 
 const test = require('node:test')
 const assert = require('node:assert/strict')
-const { createPage, okResponse, errorNameOf, sentCalls } = require('./harness')
+const { createPage, okResponse, errorNameOf, sentCalls, pageOs } = require('./harness')
 
 function errorResponse(text) {
   return new Response(JSON.stringify(text), {
@@ -171,10 +171,11 @@ test('path text functions send their arguments', async () => {
 test('sep and delimiter answer what the path group script publishes', () => {
   const page = createPage()
   const { path } = page.window.__SHELL__
-  assert.equal(path.sep(), '/')
-  assert.equal(path.delimiter(), ':')
+  const expected = pageOs === 'windows' ? { sep: '\\', delimiter: ';' } : { sep: '/', delimiter: ':' }
+  assert.equal(path.sep(), expected.sep)
+  assert.equal(path.delimiter(), expected.delimiter)
   const constants = page.internals.plugins.path
-  assert.deepEqual({ ...constants }, { sep: '/', delimiter: ':' })
+  assert.deepEqual({ ...constants }, expected)
   assert.equal(Object.isFrozen(constants), true)
   assert.equal(Object.isFrozen(path), true)
 })

@@ -4,7 +4,7 @@
 
 const test = require('node:test')
 const assert = require('node:assert/strict')
-const { createPage, bytesOf, waitFor } = require('./harness')
+const { createPage, bytesOf, waitFor, ipcUrl } = require('./harness')
 
 const data = (index, message) => ({ index, message })
 const end = (index) => ({ end: true, index })
@@ -151,7 +151,7 @@ test('a parked message fetched late still reaches the handler in order', async (
   assert.equal(handled.length, 1)
 
   const request = page.requests[0]
-  assert.equal(request.url, 'ipc://localhost/plugin%3A__SHELL_CHANNEL__%7Cfetch')
+  assert.equal(request.url, ipcUrl('plugin:__SHELL_CHANNEL__|fetch'))
   assert.equal(request.headers['shell-channel-id'], '0')
   assert.equal(request.body, 'null')
 

@@ -4,7 +4,7 @@
 
 const test = require('node:test')
 const assert = require('node:assert/strict')
-const { createPage } = require('./harness')
+const { createPage, ipcUrl } = require('./harness')
 
 const html = `<!doctype html><html><body>
   <div id="deep" data-shell-drag-region="deep">
@@ -100,7 +100,7 @@ test('the drag-region rule decides which presses move the window', () => {
       assert.equal(event.defaultPrevented, false, what)
     } else {
       assert.equal(page.requests.length, 1, what)
-      assert.equal(page.requests[0].url, `ipc://localhost/${encodeURIComponent(command)}`, what)
+      assert.equal(page.requests[0].url, ipcUrl(command), what)
       assert.equal(page.requests[0].body, '{}', what)
       assert.equal(event.defaultPrevented, true, what)
     }

@@ -36,6 +36,9 @@ const placeholders = {
 }
 
 const testInvokeKey = 'Hk7=x.Q2]rT9@z5&aB#1'
+// The system whose scripts the pages get unless a test names one: npm test runs every suite
+// once with the Linux scripts and once with the Windows ones (QUILLMAR_PAGE_OS=windows).
+const pageOs = process.env.QUILLMAR_PAGE_OS || 'linux'
 const fetchChannelDataCommand = 'plugin:__SHELL_CHANNEL__|fetch'
 
 function readScript(name) {
@@ -91,7 +94,7 @@ function forDocument(documentId, script) {
 // (calls then wait in the invoke queue).
 function renderScripts(options = {}) {
   const {
-    osName = 'linux',
+    osName = pageOs,
     protocolScheme = 'http',
     invokeKey = testInvokeKey,
     windowLabel,
@@ -159,7 +162,7 @@ function deliveryScript(event, payload, ids) {
 function fakeCore(page, answers = {}) {
   const core = { calls: [], listeners: [], nextEventId: 0 }
   page.fetchHandler = async (request) => {
-    const cmd = decodeURIComponent(request.url.slice('ipc://localhost/'.length))
+    const cmd = commandOf(request.url)
     const args = request.body ? JSON.parse(request.body) : null
     core.calls.push([cmd, args])
     if (cmd in answers) {
@@ -279,10 +282,22 @@ function bytesOf(data) {
   throw new Error(`not bytes: ${data}`)
 }
 
+// The command a request on the ipc carrier names: the path of ipc://localhost/<cmd>
+// (Linux) or http://ipc.localhost/<cmd> (Windows), decoded.
+function commandOf(url) {
+  return decodeURIComponent(new URL(url).pathname.slice(1))
+}
+
+// The address a call to `cmd` goes to with the default system's scripts.
+function ipcUrl(cmd) {
+  const path = encodeURIComponent(cmd)
+  return pageOs === 'windows' ? `http://ipc.localhost/${path}` : `ipc://localhost/${path}`
+}
+
 // The command and JSON body of every request the page has sent.
 function sentCalls(page) {
   return page.requests.map((request) => [
-    decodeURIComponent(request.url.slice('ipc://localhost/'.length)),
+    commandOf(request.url),
     JSON.parse(request.body)
   ])
 }
@@ -313,6 +328,9 @@ module.exports = {
   listenScript,
   deliveryScript,
   fakeCore,
+  commandOf,
+  ipcUrl,
+  pageOs,
   errorNameOf,
   bytesOf,
   sentCalls,

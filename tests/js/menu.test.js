@@ -4,22 +4,16 @@
 
 const test = require('node:test')
 const assert = require('node:assert/strict')
-const { createPage, okResponse } = require('./harness')
+const { createPage, okResponse, commandOf, sentCalls } = require('./harness')
 
-// The command and JSON body of every request sent so far.
-function calls(page) {
-  return page.requests.map((request) => [
-    decodeURIComponent(request.url.slice('ipc://localhost/'.length)),
-    JSON.parse(request.body)
-  ])
-}
+const calls = sentCalls
 
 // A page whose calls are answered by `answer(command, body)`; a thrown
 // string is a refusal.
 function pageAnswering(answer) {
   const page = createPage()
   page.fetchHandler = (request) => {
-    const command = decodeURIComponent(request.url.slice('ipc://localhost/'.length))
+    const command = commandOf(request.url)
     try {
       return okResponse(answer(command, JSON.parse(request.body)))
     } catch (reason) {

@@ -5,7 +5,7 @@
 
 const test = require('node:test')
 const assert = require('node:assert/strict')
-const { createPage, renderScripts, okResponse, waitFor } = require('./harness')
+const { createPage, renderScripts, okResponse, waitFor, commandOf, sentCalls } = require('./harness')
 
 const openUrl = 'plugin:opener|open_url'
 
@@ -58,7 +58,7 @@ function click(page, id, init = {}) {
 // The links sent to open_url so far.
 function openedLinks(page) {
   return page.requests
-    .filter((request) => decodeURIComponent(request.url.slice('ipc://localhost/'.length)) === openUrl)
+    .filter((request) => commandOf(request.url) === openUrl)
     .map((request) => JSON.parse(request.body))
 }
 
@@ -151,12 +151,7 @@ test('the link-click script runs before the window group script and the public A
 
 // ---- the opener namespace ----
 
-function calls(page) {
-  return page.requests.map((request) => [
-    decodeURIComponent(request.url.slice('ipc://localhost/'.length)),
-    JSON.parse(request.body)
-  ])
-}
+const calls = sentCalls
 
 test('__SHELL__.opener sends its commands with their argument objects', async () => {
   const page = createPage()

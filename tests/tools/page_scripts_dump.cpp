@@ -7,7 +7,8 @@
 // The application is the real one (compiled-in context, plugins and built-in groups) on the
 // in-memory platform. Options change only what a build or another platform would change:
 //   --key TEXT            the invoke key (default: one drawn as at start-up)
-//   --os NAME             the operating-system name the scripts are told (default: this one's)
+//   --os NAME             the operating-system name the scripts are told (default: this one's);
+//                         "windows" also gives the path group Windows rules
 //   --https               the web view uses the https form of custom schemes
 //   --freeze-prototype    the configuration freezes Object.prototype
 //   --window-label TEXT, --webview-label TEXT
@@ -24,6 +25,7 @@
 #include "app/compiled_context.h"
 #include "app/startup.h"
 #include "bridge/page_delivery.h"
+#include "operations/path.h"
 #include "platform/sim/sim_platform.h"
 
 namespace {
@@ -87,6 +89,11 @@ int main(int argc, char** argv) {
   builder.command_handler = make_app_command_handler();
   Application app(sim, std::move(*context), std::move(builder));
   for (auto& group : make_builtin_groups(app.events())) {
+    // The scripts of the system named: its path rules publish its separator and delimiter.
+    if (group->name() == "path") {
+      group =
+          make_path_group(os_name == "windows" ? paths::windows_flavour() : paths::posix_flavour());
+    }
     if (!app.register_group(std::move(group))) return 1;
   }
 
