@@ -101,6 +101,11 @@ std::optional<DesktopError> Win32Desktop::execute(const ShellRequest& request) {
   return DesktopError{system_message(error), static_cast<int>(error)};
 }
 
+void Win32Desktop::keep_awake(bool on) {
+  SetThreadExecutionState(on ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED
+                             : ES_CONTINUOUS);
+}
+
 std::optional<DesktopError> Win32Desktop::open_uri(const std::string& uri,
                                                    const std::optional<std::string>& program) {
   if (has_zero(uri) || (program && has_zero(*program))) return kInvalidArgument;

@@ -27,6 +27,10 @@ class Win32Desktop final : public Desktop {
                                         const std::optional<std::string>& program) override;
   ShowItemsOutcome show_items(const std::string& folder,
                               const std::vector<std::string>& items) override;
+  // The system's execution state of the calling thread: display and system required while held.
+  // The core asks on the main thread, which lives as long as the program, so what it sets stays
+  // until it asks again.
+  void keep_awake(bool on) override;
 
   // Sees every execute request before the shell does (tests check the arguments where the
   // shell cannot show where a link went); may be left empty.

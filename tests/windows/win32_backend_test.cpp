@@ -1014,6 +1014,25 @@ void user_close_checks(Driver& d, NativeWindow& w, Recorder& r) {
         "and the window stays until the core decides");
 }
 
+// Keeping the display awake sets the main thread's execution state, and letting go clears it.
+// SetThreadExecutionState answers the state it replaces, so each setting is read back by
+// putting it again.
+void keep_awake_checks(Driver& d, Win32Platform& platform) {
+  constexpr EXECUTION_STATE held = ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED;
+  auto& desktop = platform.win32_desktop();
+  const EXECUTION_STATE while_held = d.on_main([&] {
+    desktop.keep_awake(true);
+    return SetThreadExecutionState(held);
+  });
+  check((while_held & held) == held, "keep_awake(true) holds the display and the system awake",
+        std::to_string(while_held));
+  const EXECUTION_STATE after = d.on_main([&] {
+    desktop.keep_awake(false);
+    return SetThreadExecutionState(ES_CONTINUOUS);
+  });
+  check(after == ES_CONTINUOUS, "keep_awake(false) lets them sleep again", std::to_string(after));
+}
+
 void desktop_checks(Win32Platform& platform) {
   using quillmar::platform::win32::quote_argument;
   using quillmar::platform::win32::ShellRequest;
@@ -1209,6 +1228,7 @@ int main(int argc, char** argv) {
     shortcut_checks();
     menu_checks(d, loop, window, events);
     desktop_checks(platform);
+    keep_awake_checks(d, platform);
     system_checks(platform);
     instance_checks(d, platform);
     d.on_main([&] {
