@@ -11,6 +11,7 @@
 #include "app/page_recovery.h"
 #include "operations/menu_display.h"
 #include "support/file_path.h"
+#include "support/private_folder.h"
 
 namespace quillmar {
 
@@ -68,11 +69,13 @@ Result<void> Application::create_window(const WindowConfig& config) {
   webview.startup_scripts = page_scripts(config);
   // The error page holds no bridge: it asks the launcher for Retry and Quit only.
   webview.scriptless_url_prefixes = {std::string(kErrorPageUrl)};
-  if (!webview.profile_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(path_from_utf8(webview.profile_dir), ec);
-    if (ec)
-      return make_error("failed to create webview: " + webview.profile_dir + ": " + ec.message());
+  // The engine's profile and cache hold the player's logins and what the game stored: both are
+  // made (or tightened) for the player alone before the engine writes into them.
+  for (const std::string* folder : {&webview.profile_dir, &webview.cache_dir}) {
+    if (folder->empty()) continue;
+    if (auto made = make_private_folder(path_from_utf8(*folder)); !made) {
+      return make_error("failed to create webview: " + made.message());
+    }
   }
 
   auto entry = std::make_shared<WindowEntry>();

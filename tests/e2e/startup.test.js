@@ -21,7 +21,7 @@ test('starting without a display ends with 101 and says why', async () => {
   assert.match(app.stderr(), /^error while running the application: cannot open a display/m);
 });
 
-test('cookies, local storage, IndexedDB and the cache survive a restart', async () => {
+test('cookies, local storage, IndexedDB and the cache survive a restart, in folders for the player alone', async () => {
   const profile = keptProfile();
   try {
     host.requests.clear();
@@ -37,10 +37,18 @@ test('cookies, local storage, IndexedDB and the cache survive a restart', async 
     };
     await until(records);
     assert.equal(await app.close(), 0);
-    assert.ok(fs.existsSync(`${profile.data}/com.quillmar.launcher/cookies.sqlite`));
+    const profileDir = `${profile.data}/com.quillmar.launcher`;
+    assert.ok(fs.existsSync(`${profileDir}/cookies.sqlite`));
+    // The logins and what the game stored are the player's alone.
+    const mode = (dir) => (fs.statSync(dir).mode & 0o777).toString(8);
+    assert.equal(mode(profileDir), '700', 'the profile folder');
+    assert.equal(mode(`${profile.data}/cache/com.quillmar.launcher`), '700', 'the cache folder');
+    // A profile an earlier version left open is closed on the next start.
+    fs.chmodSync(profileDir, 0o755);
 
     app = await launch(host, 'recall', 'none', undefined, { profile });
     const recalled = await host.report('recalled');
+    assert.equal(mode(profileDir), '700', 'the profile folder after a start');
     assert.match(recalled.cookie, /session=kept-cookie/);
     assert.equal(recalled.local, 'level-7');
     assert.deepEqual(recalled.idb, { slot: 1, gold: 1234 });

@@ -76,6 +76,25 @@ TEST_F(StartupTest, NormalStartThenCloseExitsZeroAndMakesTheProfileFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "data" / "com.quillmar.launcher"));
 }
 
+// The profile holds the player's logins and cookies and the cache what the game stored: no other
+// user may read either, including a profile an earlier version made open. (Windows keeps the
+// user's local application data private by its own rights; POSIX modes are checked here.)
+TEST_F(StartupTest, TheProfileAndCacheFoldersAreThePlayersAlone) {
+  namespace fs = std::filesystem;
+  const fs::path profile = dir_ / "data" / "com.quillmar.launcher";
+  const fs::path cache = dir_ / "cache" / "com.quillmar.launcher";
+  fs::create_directories(profile);
+  fs::permissions(profile, fs::perms::all, fs::perm_options::replace);
+  close_main_after_setup();
+  EXPECT_EQ(run_launcher(sim_), 0);
+  ASSERT_TRUE(fs::is_directory(profile));
+  ASSERT_TRUE(fs::is_directory(cache));
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(profile).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(cache).permissions(), fs::perms::owner_all);
+#endif
+}
+
 TEST_F(StartupTest, MainWindowIsBuiltFromItsEntry) {
   sim_.loop().post([this] {
     sim_.loop().post([this] {
