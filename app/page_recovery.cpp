@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "support/url.h"
+
 namespace quillmar {
 namespace {
 
@@ -26,6 +28,13 @@ std::string_view went(platform::WebProcessEnd why) {
   return "went";
 }
 
+// Whether `url` has the same origin as `home`: only such a page is worth trying again by itself.
+bool same_origin(const std::string& url, const std::string& home) {
+  auto a = parse_url(url);
+  auto b = parse_url(home);
+  return a && b && a->origin() != "null" && a->origin() == b->origin();
+}
+
 int64_t whole_seconds(std::chrono::milliseconds ms) {
   return duration_cast<seconds>(ms + std::chrono::milliseconds(999)).count();
 }
@@ -39,7 +48,8 @@ PageRecovery::PageRecovery(platform::EventLoop& loop, platform::Window& window,
       home_url_(std::move(home_url)),
       settings_(settings),
       retry_(settings.retry),
-      crashes_(settings.crash) {
+      crashes_(settings.crash),
+      error_page_crashes_(settings.crash) {
   // The window is loading its first page already.
   loading_url_ = home_url_;
   arm_load_timer();
@@ -55,6 +65,13 @@ PageRecovery::~PageRecovery() {
 void PageRecovery::cancel(platform::EventLoop::TimerId& timer) {
   if (timer) loop_.cancel_timer(timer);
   timer = 0;
+}
+
+std::string PageRecovery::retry_url() const {
+  // A page that sent the window elsewhere must not keep the player on an error page for a host
+  // that is not the game's: trying again goes home unless what failed is on the game's origin.
+  if (trouble_ && same_origin(trouble_->url, home_url_)) return trouble_->url;
+  return home_url_;
 }
 
 std::string PageRecovery::current_url() const {
@@ -120,18 +137,18 @@ void PageRecovery::attempt() {
   cancel(retry_timer_);
   retry_due_.reset();
   retry_.attempting(loop_.now());
-  load(trouble_->url.empty() ? home_url_ : trouble_->url);
+  load(retry_url());
 }
 
 void PageRecovery::network_available() {
   if (!trouble_ || !trouble_->load || !retry_.network_back(loop_.now())) return;
-  log_line(fmt::format("the network is available again; trying {} again", trouble_->url));
+  log_line(fmt::format("the network is available again; trying {} again", retry_url()));
   attempt();
 }
 
 void PageRecovery::retry() {
   crashes_.reset();
-  const std::string url = trouble_ && !trouble_->url.empty() ? trouble_->url : home_url_;
+  const std::string url = retry_url();
   log_line(fmt::format("trying {} again, as the player asked", url));
   cancel(retry_timer_);
   retry_due_.reset();
@@ -147,17 +164,27 @@ void PageRecovery::web_process_gone(platform::WebProcessEnd why) {
   cancel(unresponsive_timer_);
   cancel(load_timer_);
   const std::string url = current_url();
-  if (is_error_page_url(url)) {
-    // The error page's own process: show it again, it has nothing to lose.
-    window_.load_url(std::string(kErrorPageUrl));
+  const bool error_page = is_error_page_url(url);
+  // The error page's own process counts apart from the game's, under the same limits.
+  CrashPolicy& crashes = error_page ? error_page_crashes_ : crashes_;
+  const CrashPolicy::Settings& limits = crashes.settings();
+  const int64_t period = whole_seconds(limits.period);
+  if (crashes.gone(loop_.now()) == CrashPolicy::Decision::Reload) {
+    log_line(fmt::format("the web process of {} {}; loading the page again ({} of {} within {} s)",
+                         url, went(why), crashes.recent_reloads(), limits.max_reloads, period));
+    if (error_page) {
+      window_.load_url(std::string(kErrorPageUrl));
+    } else {
+      load(url);
+    }
     return;
   }
-  const CrashPolicy::Settings& limits = crashes_.settings();
-  const int64_t period = whole_seconds(limits.period);
-  if (crashes_.gone(loop_.now()) == CrashPolicy::Decision::Reload) {
-    log_line(fmt::format("the web process of {} {}; loading the page again ({} of {} within {} s)",
-                         url, went(why), crashes_.recent_reloads(), limits.max_reloads, period));
-    load(url);
+  if (error_page) {
+    // Nothing is left to show: the window stays empty, and its close button still works.
+    log_line(
+        fmt::format("the web process of {} {} again, {} times within {} s; leaving the "
+                    "window empty",
+                    url, went(why), limits.max_reloads + 1, period));
     return;
   }
   log_line(

@@ -1,8 +1,9 @@
 // Keeps a window from showing a dead screen. A page that fails to load is replaced by the
 // launcher's error page, which tries again by itself with back-off and as soon as the network
-// comes back; a page whose web process crashes, or stops answering for long, is loaded again by
-// itself a few times, and then the error page lets the player decide. Each of these writes one
-// line to standard error. Main thread only.
+// comes back (the game's own address, unless what failed is on its origin); a page whose web
+// process crashes, or stops answering for long, is loaded again by itself a few times, and then the
+// error page lets the player decide. Each of these writes one line to standard error. Main thread
+// only.
 #pragma once
 
 #include <chrono>
@@ -61,6 +62,8 @@ class PageRecovery {
   void attempt();
   void cancel(platform::EventLoop::TimerId& timer);
   std::string current_url() const;
+  // What trying again loads: the failed page when it is on the game's origin, else home.
+  std::string retry_url() const;
 
   platform::EventLoop& loop_;
   platform::Window& window_;
@@ -68,6 +71,7 @@ class PageRecovery {
   Settings settings_;
   RetryPolicy retry_;
   CrashPolicy crashes_;
+  CrashPolicy error_page_crashes_;      // the error page's own web process
   std::optional<PageTrouble> trouble_;  // shown on the error page
   std::string loading_url_;             // the launcher's last load
   std::optional<platform::EventLoop::Clock::time_point> retry_due_;

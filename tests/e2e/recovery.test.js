@@ -94,3 +94,15 @@ test('the error page holds no bridge: its Retry is all that reaches the launcher
   assert.equal(host.requests.get('/local-scenario.js'), undefined, 'no start-up script ran there');
   assert.equal(await app.close(), 0);
 });
+
+test('a page that sent the window to a dead host: trying again goes to the game', async () => {
+  const app = await launch(host, 'to_dead_host');
+  await host.report('leaving');
+  host.scenario = 'loaded';
+  await until(() => /127\.0\.0\.1:2\/trap\.html could not be loaded/.test(app.stderr()), 20000);
+  await until(errorPageShown, 15000);
+  // The error page's own attempt (two seconds later) loads the game, not the dead host again.
+  await host.report('loaded', 20000);
+  assert.equal(count(app.stderr(), /127\.0\.0\.1:2\/trap\.html could not be loaded/g), 1);
+  assert.equal(await app.close(), 0);
+});

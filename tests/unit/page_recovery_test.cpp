@@ -187,6 +187,70 @@ TEST_F(PageRecoveryTest, ACrashedPageIsReloadedAFewTimesThenThePlayerDecides) {
   EXPECT_EQ(new_loads(), std::vector<std::string>{std::string(kGame)});
 }
 
+// Trying again after a failed load goes to the game's own address unless the failed page is on
+// the game's origin: a page that sent the window to a dead host must not keep the player there.
+TEST_F(PageRecoveryTest, TryingAgainGoesHomeUnlessTheFailedPageIsOnTheGamesOrigin) {
+  const struct {
+    const char* failed;
+    std::string tried;
+  } cases[] = {
+      {"https://dead.example/trap.html", std::string(kGame)},
+      {"http://play.quillmar.com/QUILLMAR.html", std::string(kGame)},  // another scheme
+      {"https://play.quillmar.com:8443/x.html", std::string(kGame)},   // another port
+      {"data:text/html,x", std::string(kGame)},                        // an opaque origin
+      {"https://play.quillmar.com/level2.html", "https://play.quillmar.com/level2.html"},
+  };
+  for (const auto& c : cases) {
+    // The three ways of trying again: by itself, when the network is back, and the player's.
+    for (int way = 0; way < 3; ++way) {
+      main_->load_fails({LoadFailureKind::ConnectionRefused, c.failed, "Connection refused", 0});
+      new_loads();
+      commit_last();
+      if (way == 0) {
+        sim_.sim_loop().advance(1min);
+      } else if (way == 1) {
+        sim_.network_comes_back();
+        sim_.sim_loop().run_pending();
+      } else {
+        EXPECT_EQ(request("POST", kError + "retry").status, 204);
+        sim_.sim_loop().run_pending();
+      }
+      const auto loads = new_loads();
+      ASSERT_FALSE(loads.empty()) << c.failed << " " << way;
+      EXPECT_EQ(loads.front(), c.tried) << c.failed << " " << way;
+      commit_last();  // it loads: the next case starts from a working page
+      sim_.sim_loop().advance(10min);
+    }
+  }
+}
+
+// The error page's own web process is reloaded under the same limits as the game's, each time
+// with one line, and then left alone.
+TEST_F(PageRecoveryTest, TheErrorPagesOwnProcessIsReloadedAFewTimesOnly) {
+  refused();
+  new_loads();
+  commit_last();
+  for (int i = 0; i < 3; ++i) {
+    main_->web_process_gone(WebProcessEnd::Crashed);
+    EXPECT_EQ(new_loads(), std::vector<std::string>{kError}) << i;
+    commit_last();
+    sim_.sim_loop().advance(100ms);  // well before the error page tries the game again
+  }
+  main_->web_process_gone(WebProcessEnd::Crashed);
+  EXPECT_TRUE(new_loads().empty());
+  const std::string log = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  EXPECT_NE(log.find("the web process of " + kError +
+                     " crashed; loading the page again (3 of 3 "
+                     "within 120 s)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("the web process of " + kError +
+                     " crashed again, 4 times within 120 s; leaving the window empty"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(PageRecoveryTest, APageThatStopsAnsweringForLongIsEndedAndReloaded) {
   main_->responsiveness_changes(false);
   sim_.sim_loop().advance(10s);
