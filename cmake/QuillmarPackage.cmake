@@ -1,50 +1,61 @@
-# The Debian package: `cpack --preset deb` (or the `package` target) after a release build makes
-# quillmar_<version>_<arch>.deb from the install rules (QuillmarInstall.cmake), with its
-# dependencies computed from the libraries the launcher links, and the staged launcher marked
-# as delivered in a Debian package (operations/bundle_type.h).
+# The packages a player installs, made by CPack from the install rules (QuillmarInstall.cmake):
+# the Debian package on Linux (`cpack --preset deb`, QuillmarPackageDeb.cmake) and the Windows
+# installer from the MinGW-w64 build (`cpack --preset nsis`, QuillmarPackageNsis.cmake). Both
+# share the steps below: the staged launcher is marked with the package's kind
+# (operations/bundle_type.h) and, when a code-signing certificate is configured, signed; and a
+# tree configured with test-only settings is never packaged.
 
-# The tool that marks a staged binary; a host program of this build.
-add_executable(set_bundle_type ${PROJECT_SOURCE_DIR}/packaging/set_bundle_type.cpp
-                               ${PROJECT_SOURCE_DIR}/operations/bundle_type.cpp)
-target_include_directories(set_bundle_type PRIVATE ${PROJECT_SOURCE_DIR})
-set_target_properties(set_bundle_type PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
-quillmar_warnings(set_bundle_type)
+# The marking tool runs on the build machine: a cross build makes it with that machine's compiler.
+if(CMAKE_CROSSCOMPILING)
+  include(ExternalProject)
+  ExternalProject_Add(quillmar_marker_tool
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/packaging/marker_tool
+    BINARY_DIR ${PROJECT_BINARY_DIR}/marker_tool
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_MARKER_TOOL_DIR=${PROJECT_BINARY_DIR}/packaging
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${PROJECT_BINARY_DIR}/packaging/set_bundle_type)
+else()
+  add_subdirectory(${PROJECT_SOURCE_DIR}/packaging/marker_tool ${PROJECT_BINARY_DIR}/marker_tool)
+endif()
 
-# Debian wants the change log and the manual page compressed without a time stamp, so the
-# package is reproducible.
-set(compressed "")
-foreach(file debian/changelog quillmar.1)
-  get_filename_component(name ${file} NAME)
-  set(copy ${PROJECT_BINARY_DIR}/packaging/${name})
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/${file} ${copy} COPYONLY)
-  add_custom_command(OUTPUT ${copy}.gz COMMAND gzip -9 -n -f -k ${copy} DEPENDS ${copy} VERBATIM)
-  list(APPEND compressed ${copy}.gz)
+# Settings that only test builds may have: a package made with them would run a test script in
+# every page or trust a development certificate for the game host. CPack refuses such a tree
+# before it stages anything (packaging/refuse_test_settings.cmake).
+set(CPACK_QUILLMAR_TEST_ONLY_SETTINGS "")
+foreach(setting QUILLMAR_EXTRA_STARTUP_SCRIPT QUILLMAR_TRUSTED_CERT)
+  if(${setting})
+    list(APPEND CPACK_QUILLMAR_TEST_ONLY_SETTINGS ${setting})
+  endif()
 endforeach()
-add_custom_target(quillmar_package_docs ALL DEPENDS ${compressed})
-install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-              ${PROJECT_SOURCE_DIR}/packaging/debian/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_BINARY_DIR}/packaging/quillmar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/refuse_test_settings.cmake)
 
-set(CPACK_GENERATOR DEB)
+# Authenticode signing of the Windows launcher and installer with osslsigncode: on when both a
+# certificate (PEM, with its chain) and its private key (PEM, unencrypted) are configured.
+set(QUILLMAR_SIGNING_CERT "" CACHE FILEPATH "Code-signing certificate (PEM); empty: nothing is signed")
+set(QUILLMAR_SIGNING_KEY "" CACHE FILEPATH "Private key of the code-signing certificate (PEM)")
+if(QUILLMAR_SIGNING_CERT AND NOT QUILLMAR_SIGNING_KEY)
+  message(FATAL_ERROR "QUILLMAR_SIGNING_CERT is set without QUILLMAR_SIGNING_KEY")
+endif()
+if(QUILLMAR_SIGNING_CERT)
+  find_program(QUILLMAR_OSSLSIGNCODE osslsigncode REQUIRED)
+endif()
+
 set(CPACK_PACKAGE_NAME quillmar)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Quillmar developers")
 set(CPACK_PACKAGE_CONTACT "Quillmar developers <launcher@quillmar.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop launcher for the Quillmar game")
-set(CPACK_PACKAGE_DESCRIPTION "Opens the Quillmar game full screen in its own window, with the
-game's icon and title, and gives the game page the native operations it needs
-to manage its window.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Debian keeps the section "games" for programs in /usr/games; the launcher is an X11 program in
-# /usr/bin, and its desktop entry files it among the games.
-set(CPACK_DEBIAN_PACKAGE_SECTION x11)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/set_bundle_type.cmake)
 set(CPACK_QUILLMAR_MARKER_TOOL ${PROJECT_BINARY_DIR}/packaging/set_bundle_type)
-set(CPACK_QUILLMAR_BUNDLE_KIND DEB)
+set(CPACK_QUILLMAR_SIGN_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/sign_file.cmake)
+set(CPACK_QUILLMAR_SIGNING_CERT ${QUILLMAR_SIGNING_CERT})
+set(CPACK_QUILLMAR_SIGNING_KEY ${QUILLMAR_SIGNING_KEY})
+set(CPACK_QUILLMAR_OSSLSIGNCODE ${QUILLMAR_OSSLSIGNCODE})
+
+if(WIN32)
+  include(QuillmarPackageNsis)
+else()
+  include(QuillmarPackageDeb)
+endif()
 include(CPack)

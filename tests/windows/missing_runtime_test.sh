@@ -15,20 +15,12 @@ exe=$(realpath "$1")
 probe=$(realpath "$2")
 out=$root/build/windows-exe
 mkdir -p "$out"
+source "$root/tests/windows/checks.sh"
 
 run() {
   set -uo pipefail
   passed=0
   failed=0
-  check() {
-    if [ "$2" == "$3" ]; then
-      passed=$((passed + 1))
-      echo "ok   $1"
-    else
-      failed=$((failed + 1))
-      printf 'FAIL %s\n  got:  %q\n  want: %q\n' "$1" "$2" "$3"
-    fi
-  }
   # Nothing left from an earlier run may pass for this run's profile folder.
   find "$WINEPREFIX/drive_c/users" -name com.quillmar.launcher -prune -exec rm -rf {} + || true
   rm -f "$out/missing-runtime.png" "$record"
