@@ -222,7 +222,9 @@ const std::map<std::string_view, Operation>& operations() {
 class WindowGroup final : public CommandGroup {
  public:
   std::string_view name() const override { return "window"; }
-  // Drag regions: a press on an element marked data-shell-drag-region moves the window.
+  // Drag regions: a double press on an element marked data-shell-drag-region maximises or
+  // restores the window. A single press asks for start_dragging, which no page is granted: the
+  // window does not move.
   std::optional<std::string> page_script() const override {
     return std::string(page_script::drag_region);
   }

@@ -1,5 +1,6 @@
-// Window group script: a press on a drag region moves the window, a double
-// press toggles maximize. The core wraps this script in its own function.
+// Window group script: a double press on a drag region toggles maximize; a
+// single press asks for start_dragging, which the launcher grants no page, so
+// the window does not move. The core wraps this script in its own function.
 const clickableTags = new Set([
   'A',
   'BUTTON',

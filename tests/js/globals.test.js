@@ -57,6 +57,29 @@ test('bridge globals cannot be assigned, deleted, redefined or enumerated', () =
   }
 })
 
+// The public API scripts' two plain var globals are what their README says:
+// writable and enumerable; overwriting them later leaves
+// __SHELL__ and its opener namespace as they were.
+test('__SHELL_IIFE__ and __SHELL_PLUGIN_OPENER__ are plain var globals read only at start', () => {
+  const page = createPage()
+  const shell = page.window.__SHELL__
+  const opener = shell.opener
+  for (const name of ['__SHELL_IIFE__', '__SHELL_PLUGIN_OPENER__']) {
+    const descriptor = Object.getOwnPropertyDescriptor(page.window, name)
+    // (Not deletable in the engine, where they are declared by a script; the
+    // harness runs scripts through eval, whose declarations can be deleted.)
+    assert.deepEqual(
+      { writable: descriptor.writable, enumerable: descriptor.enumerable },
+      { writable: true, enumerable: true },
+      name
+    )
+    page.window.eval(`${name} = null`)
+  }
+  assert.equal(page.window.__SHELL__, shell)
+  assert.equal(page.window.__SHELL__.opener, opener)
+  assert.equal(typeof opener.openUrl, 'function')
+})
+
 test('isShell is true and plugins is an open plain object', () => {
   const page = createPage()
   assert.equal(page.window.isShell, true)
