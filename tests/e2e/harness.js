@@ -91,7 +91,10 @@ class GameHost {
       res.end('not found');
       return;
     }
-    res.writeHead(200, { ...cors, 'Content-Type': types[path.extname(full)] || 'text/plain' });
+    const headers = { ...cors, 'Content-Type': types[path.extname(full)] || 'text/plain' };
+    // A document the host serves sandboxed: scripts run, but its origin is opaque.
+    if (url.searchParams.has('sandbox')) headers['Content-Security-Policy'] = 'sandbox allow-scripts';
+    res.writeHead(200, headers);
     res.end(fs.readFileSync(full));
   }
 

@@ -64,6 +64,18 @@ test('calls still answer when the custom scheme fails', async () => {
   assert.equal(await app.close(), 0);
 });
 
+test('a sandboxed document from the game host is the game on neither carrier', async () => {
+  const app = await launch(host, 'sandboxed');
+  await host.report('leaving');
+  const r = await host.report('sandboxed');
+  assert.equal(r.origin, 'null');
+  assert.notEqual(r.scheme.state, 'fulfilled', JSON.stringify(r.scheme));
+  assert.notEqual(r.posted.state, 'fulfilled', JSON.stringify(r.posted));
+  const id = windowId();
+  assert.match(x11('xprop', '-id', id, '_NET_WM_STATE'), /_NET_WM_STATE_FULLSCREEN/, 'still full screen');
+  assert.equal(await app.close(), 0);
+});
+
 test('a child frame cannot post a call as the page that holds it', async () => {
   const app = await launch(host, 'child_frame');
   const r = await host.report('child_frame');
