@@ -475,14 +475,26 @@ void event_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
     SendMessageW(w.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
                  reinterpret_cast<LPARAM>(&suggested));
   });
-  check(d.on_main([&] {
+  // Waited for: the X window manager may still answer an earlier move late (see the README), and
+  // Wine then reports a size in between.
+  check(d.wait_for([&] {
     auto scales = r.all<ScaleChanged>(scale_mark);
     return scales.size() == 1 && scales[0].scale_factor == 1.5 &&
            scales[0].inner_size == w.inner_size() &&
            Rect{w.outer_position(), w.outer_size()} == Rect{{200, 150}, {1000, 700}};
   }),
         "WM_DPICHANGED applies the suggested rectangle and reports the new scale", d.on_main([&] {
-          return text(Rect{w.outer_position(), w.outer_size()});
+          auto scales = r.all<ScaleChanged>(scale_mark);
+          std::string detail = text(Rect{w.outer_position(), w.outer_size()}) + ", " +
+                               std::to_string(scales.size()) + " scale changes";
+          if (!scales.empty()) {
+            detail += ", the first " + std::to_string(scales[0].scale_factor) + " with inner " +
+                      std::to_string(scales[0].inner_size.width) + "x" +
+                      std::to_string(scales[0].inner_size.height) + " against " +
+                      std::to_string(w.inner_size().width) + "x" +
+                      std::to_string(w.inner_size().height);
+          }
+          return detail;
         }));
 
   // Files dropped by the shell.
