@@ -10,13 +10,12 @@
 #include <system_error>
 #include <utility>
 
-#include "support/private_folder.h"
-
 namespace quillmar::platform {
 
 Result<std::optional<ProfileLock>> ProfileLock::take(const std::string& dir) {
-  // The lock's folder is the profile: the player's logins and cookies are for the player alone.
-  if (auto made = make_private_folder(dir); !made) return made.error();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return make_error(dir + ": " + ec.message());
   const std::string path = dir + "/launcher.lock";
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return make_error(path + ": " + std::strerror(errno));
