@@ -1,5 +1,8 @@
 #include "platform/gtk/gtk_platform.h"
 
+#include <cstdio>
+
+#include "platform/gtk/engine_sandbox.h"
 #include "platform/gtk/memory_return.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/scheme_bridge.h"
@@ -143,6 +146,13 @@ Result<WebKitWebContext*> GtkPlatform::web_context(const WebViewSpec& desc) {
   }
   context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Before the first web process starts, which is the only time the engine reads it.
+  if (const EngineSandbox sandbox = probe_engine_sandbox(); sandbox.usable) {
+    webkit_web_context_set_sandbox_enabled(context_, TRUE);
+  } else {
+    std::fprintf(stderr, "quillmar: web content runs without the engine's sandbox: %s\n",
+                 sandbox.why_not.c_str());
+  }
 
   if (!desc.trusted_cert_pem.empty()) {
     GError* error = nullptr;

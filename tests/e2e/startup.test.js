@@ -3,6 +3,8 @@
 const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { spawn } = require('node:child_process');
 const { GameHost, launch, keptProfile, closeAll, windowId, x11, until } = require('./harness');
 
@@ -19,6 +21,47 @@ test('starting without a display ends with 101 and says why', async () => {
                            { env: { DISPLAY: null, WAYLAND_DISPLAY: null } });
   assert.equal(await app.exited, 101);
   assert.match(app.stderr(), /^error while running the application: cannot open a display/m);
+});
+
+// The engine's sandbox keeps remote content away from the player's files. Some containers
+// cannot make its namespaces; the launcher then says so in one line, and the test says which
+// mode it ran in.
+test('web content runs in the engine\'s sandbox, or the launcher says why not', async (t) => {
+  const secret = fs.mkdtempSync(path.join(os.homedir(), '.quillmar-e2e-secret-'));
+  try {
+    fs.writeFileSync(path.join(secret, 'save.dat'), 'the player\'s own');
+    const app = await launch(host, 'loaded');
+    await host.report('loaded');
+    // The launcher's descendants, whether the engine started them directly or through bubblewrap.
+    const descendants = (pid) => {
+      let children = [];
+      try {
+        children = fs.readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+          fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean).map(Number));
+      } catch { /* gone */ }
+      return children.flatMap((child) => [child, ...descendants(child)]);
+    };
+    const webProcesses = () => descendants(app.proc.pid).filter((pid) => {
+      try { return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'); } catch { return false; }
+    });
+    await until(() => webProcesses().length > 0);
+    const namespace = (pid) => fs.readlinkSync(`/proc/${pid}/ns/mnt`);
+    const refused = app.stderr().match(/^quillmar: web content runs without the engine's sandbox: (.+)$/m);
+    if (refused) {
+      t.diagnostic(`sandbox: off (${refused[1]})`);
+      assert.ok(webProcesses().every((pid) => namespace(pid) === namespace(app.proc.pid)));
+    } else {
+      t.diagnostic('sandbox: on');
+      for (const pid of webProcesses()) {
+        assert.notEqual(namespace(pid), namespace(app.proc.pid), `web process ${pid} has a file system of its own`);
+        assert.equal(fs.existsSync(`/proc/${pid}/root${secret}/save.dat`), false,
+                     `web process ${pid} cannot see the player's files`);
+      }
+    }
+    assert.equal(await app.close(), 0);
+  } finally {
+    fs.rmSync(secret, { recursive: true, force: true });
+  }
 });
 
 test('cookies, local storage, IndexedDB and the cache survive a restart, in folders for the player alone', async () => {
