@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/assets.h"
+#include "app/download_policy.h"
 #include "app/error_page.h"
 #include "app/page_recovery.h"
 #include "operations/menu_display.h"
@@ -119,6 +120,9 @@ Result<void> Application::create_window(const WindowConfig& config) {
       e->webview_resources.clear();
       keep_awake_.playing(e->label, false);  // its sound went with it
     }
+  };
+  handlers.on_download = [this](const platform::DownloadStart& download) {
+    return decide_download(download, platform_);
   };
   handlers.on_menu_item = [this, weak](uint64_t serial) {
     if (auto e = weak.lock()) activate_menu_item(*this, e, serial);

@@ -69,6 +69,23 @@ enum class WebProcessEnd {
   Ended,        // the launcher ended it (Window::terminate_web_process)
 };
 
+// A download a document in the web view started, as the engine reports it, before anything is
+// written.
+struct DownloadStart {
+  std::string url;             // what would be fetched
+  std::string suggested_name;  // the file name the link or the response suggests; may be empty
+  bool top_document = false;   // the top document started it, not a child frame
+  bool user_gesture = false;   // the player's click or key press started it, not a script alone
+};
+
+// What the backend does with a download: ask the player where to save it (the file lands only
+// where the player chose; a cancelled dialog cancels it), or cancel it. Either way the web view
+// stays on its document.
+struct DownloadDecision {
+  bool ask_where = false;
+  std::string start_folder;  // where the save dialog opens; empty for the dialog's own choice
+};
+
 // What the core hands to a new web view: where its traffic goes.
 struct WebViewHandlers {
   // Custom scheme requests (`shell`, `ipc`), on the main thread. The responder may be kept and
@@ -96,6 +113,8 @@ struct WebViewHandlers {
   std::function<void(WebProcessEnd)> on_web_process_gone;
   // The web view's process stopped answering (false), or answers again (true).
   std::function<void(bool responsive)> on_responsiveness;
+  // A document started a download. Without a handler every download is cancelled.
+  std::function<DownloadDecision(const DownloadStart&)> on_download;
   // Size, position, focus, scale, theme and file drags of the window and its web view.
   std::function<void(WindowEvent)> on_window_event;
 };

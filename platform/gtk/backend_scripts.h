@@ -7,5 +7,7 @@ namespace quillmar::platform::gtk::script {
 
 // Passes the page's posted messages to the message handler, from the bridge's script world.
 extern const std::string_view message_relay;
+// Tells the downloads guard whether the player last acted in the top document.
+extern const std::string_view top_activation;
 
 }  // namespace quillmar::platform::gtk::script

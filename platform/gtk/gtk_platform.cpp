@@ -173,6 +173,8 @@ Result<WebKitWebContext*> GtkPlatform::web_context(const WebViewSpec& desc) {
   languages.push_back(nullptr);
   webkit_web_context_set_preferred_languages(context_, languages.data());
 
+  g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
+
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   for (SchemeRoute& route : schemes_) {
     route.platform = this;
@@ -194,6 +196,17 @@ void refuse(WebKitURISchemeRequest* request) {
 }
 
 }  // namespace
+
+void GtkPlatform::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  auto& routes = static_cast<GtkPlatform*>(self)->download_routes_;
+  auto route = routes.find(webkit_download_get_web_view(download));
+  // Nothing is saved that no window's guard watches.
+  if (route == routes.end()) {
+    webkit_download_cancel(download);
+    return;
+  }
+  route->second->started(download);
+}
 
 WebViewHandlers* GtkPlatform::handlers_of(WebKitWebView* view) const {
   auto route = routes_.find(view);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gtk/desktop_theme.h"
+#include "platform/gtk/download_guard.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_event_loop.h"
 #include "platform/platform.h"
@@ -73,6 +74,9 @@ class GtkPlatform final : public Platform {
   std::array<SchemeRoute, 2> schemes_{{{"shell"}, {"ipc"}}};
   // Scheme requests find their window by web view; entries are removed when a web view goes.
   std::map<WebKitWebView*, WebViewHandlers*> routes_;
+  // Downloads find their window's guard by web view the same way.
+  std::map<WebKitWebView*, DownloadGuard*> download_routes_;
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self);
   // The session-wide instance registration, for the life of the process.
   GApplication* application_ = nullptr;
   std::function<void()> on_activate_;

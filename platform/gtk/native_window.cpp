@@ -68,6 +68,9 @@ NativeWindow::NativeWindow(GtkPlatform& platform, const WindowSpec& desc, WebVie
 NativeWindow::~NativeWindow() {
   platform_.desktop_theme().unsubscribe(theme_subscription_);
   file_drop_.reset();
+  // Its dialogs go before the window they belong to.
+  if (webview_) platform_.download_routes_.erase(webview_);
+  downloads_.reset();
   if (position_report_) g_source_remove(position_report_);
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gtk/download_guard.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/window_menus.h"
 #include "platform/platform.h"
@@ -101,6 +102,8 @@ class NativeWindow final : public Window {
   static void on_webview_destroy(GtkWidget*, gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
+  static void on_top_activation(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer self);
   // What the engine says of the top document and of the process behind the web view.
   void connect_page_watch();
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
@@ -144,6 +147,7 @@ class NativeWindow final : public Window {
   std::string tls_failed_uri_;
   bool drag_drop_ = true;
   std::unique_ptr<FileDrop> file_drop_;
+  std::unique_ptr<DownloadGuard> downloads_;
   uint64_t theme_subscription_ = 0;
   // What the core was last told of the window's size and position.
   std::optional<PhysicalSize> reported_size_;

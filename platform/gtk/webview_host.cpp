@@ -50,6 +50,18 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
     return make_error("failed to create webview: cannot register the message handler");
   }
   g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
+  // Where the player last acted, for the downloads guard: from the same world, top document only.
+  WebKitUserScript* activation = webkit_user_script_new_for_world(
+      std::string(script::top_activation).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, block_list.data());
+  webkit_user_content_manager_add_script(content_, activation);
+  webkit_user_script_unref(activation);
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(
+          content_, "topActivation", kBridgeWorld)) {
+    return make_error("failed to create webview: cannot register the message handler");
+  }
+  g_signal_connect(content_, "script-message-received::topActivation",
+                   G_CALLBACK(on_top_activation), this);
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", desc.devtools_key ? TRUE : FALSE, "enable-javascript", TRUE,
@@ -128,6 +140,8 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
                    this);
   connect_page_watch();
   platform_.routes_[webview_] = &handlers_;
+  downloads_ = std::make_unique<DownloadGuard>(GTK_WINDOW(window_), handlers_);
+  platform_.download_routes_[webview_] = downloads_.get();
 
   // The window holds a box: the menu bar (shown once a page sets one) above the web view.
   menus_->attach(webview_);
@@ -228,14 +242,22 @@ gboolean NativeWindow::on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate
 
 gboolean NativeWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                         WebKitPolicyDecisionType type, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && w->downloads_) {
+    w->downloads_->navigation(webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+    return FALSE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (!compat::is_top_document_response(response_decision)) return FALSE;
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
   const guint status = webkit_uri_response_get_status_code(response);
-  if (status < 500 || status > 599) return FALSE;
+  const bool server_error = status >= 500 && status <= 599;
+  if (!server_error || !compat::is_top_document_response(response_decision)) {
+    // What the engine would save rather than show is the launcher's decision, in every frame.
+    return w->downloads_ && w->downloads_->response(response_decision) ? TRUE : FALSE;
+  }
   // A server error page is not the game: the core shows its own page instead.
-  auto* w = static_cast<NativeWindow*>(self);
   const char* uri = webkit_uri_response_get_uri(response);
   webkit_policy_decision_ignore(decision);
   w->report_load_failure({LoadFailureKind::ServerError, uri ? uri : "",
@@ -265,6 +287,8 @@ void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
   w->file_drop_.reset();
   w->platform_.routes_.erase(w->webview_);
+  w->platform_.download_routes_.erase(w->webview_);
+  w->downloads_.reset();
   g_signal_handlers_disconnect_by_data(w->webview_, w);
   w->webview_ = nullptr;
   w->menus_->webview_gone();
@@ -291,6 +315,14 @@ void NativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
     return out;
   };
   w->handlers_.on_message(text("message"), text("url"));
+}
+
+void NativeWindow::on_top_activation(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                     gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  JSCValue* value = compat::script_message_value(result);
+  if (w->downloads_ && jsc_value_is_boolean(value))
+    w->downloads_->top_activation(jsc_value_to_boolean(value));
 }
 
 Result<Rect> NativeWindow::webview_bounds() const {

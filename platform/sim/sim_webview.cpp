@@ -25,6 +25,11 @@ void SimWindow::load_fails(platform::LoadFailure failure) {
   if (handlers_.on_load_failed) handlers_.on_load_failed(std::move(failure));
 }
 
+DownloadDecision SimWindow::start_download(const DownloadStart& download) {
+  // As the real backends: a download nobody decides is cancelled.
+  return handlers_.on_download ? handlers_.on_download(download) : DownloadDecision{};
+}
+
 void SimWindow::web_process_gone(WebProcessEnd why) {
   page_answers = false;
   if (handlers_.on_web_process_gone) handlers_.on_web_process_gone(why);

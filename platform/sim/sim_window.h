@@ -108,6 +108,8 @@ class SimWindow final : public Window {
   // The engine reports a failed load, a process that has gone, or one that stops answering.
   void load_fails(platform::LoadFailure failure);
   void web_process_gone(WebProcessEnd why);
+  // A document starts a download; answers what the core decided the web view does with it.
+  DownloadDecision start_download(const DownloadStart& download);
   void responsiveness_changes(bool responsive);
   bool destroyed() const { return destroyed_; }
   // Every address load_url was given, in order.

@@ -16,6 +16,10 @@ const port = Number(process.env.QUILLMAR_E2E_PORT || 47444);
 const toolPath = (name) => path.join(path.dirname(launcherPath), name);
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript' };
 
+// What the host serves as a file to save: every byte value, so that a text conversion shows.
+const savedBytes = Buffer.concat([Buffer.from('quillmar download\n'),
+                                  Buffer.from(Array.from({ length: 256 }, (_, i) => i))]);
+
 class GameHost {
   constructor() {
     this.scenario = 'none';
@@ -75,6 +79,16 @@ class GameHost {
     if (url.pathname.startsWith('/go/')) {
       res.writeHead(this.released.has(url.pathname.slice(4)) ? 200 : 404, cors);
       res.end();
+      return;
+    }
+    // A file to save: /attachment/<name> as the server marks one (whatever the page asks, the
+    // response says to save it), /bytes/<name> as plain data; the query is ignored.
+    const saved = /^\/(attachment|bytes)\/([\w.-]+)$/.exec(url.pathname);
+    if (saved) {
+      const headers = { ...cors, 'Content-Type': 'application/octet-stream' };
+      if (saved[1] === 'attachment') headers['Content-Disposition'] = `attachment; filename="${saved[2]}"`;
+      res.writeHead(200, headers);
+      res.end(savedBytes);
       return;
     }
     if (url.pathname === '/values.json') {
@@ -308,6 +322,6 @@ function pixel(x, y) {
 }
 
 module.exports = {
-  GameHost, launch, launcherPath, toolPath, keptProfile, closeAll, windowId, clientGeometry, x11, sleep,
+  GameHost, savedBytes, launch, launcherPath, toolPath, keptProfile, closeAll, windowId, clientGeometry, x11, sleep,
   until, port, screenshot, pixel, startWeston, helpersUsing, linesOf,
 };
