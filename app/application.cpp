@@ -30,6 +30,7 @@ Application::Application(platform::Platform& platform, ApplicationContext contex
   transport_.invoke_key = std::move(builder.invoke_key);
   transport_.loop = &platform_.loop();
   transport_.channel_data = std::make_shared<ChannelDataQueue>();
+  transport_.parse_workers = &workers_;
   transport_.dispatch = [this](const std::shared_ptr<WindowEntry>& window, InvokeRequest request,
                                Responder responder) {
     dispatch(*this, window, std::move(request), std::move(responder));
@@ -131,18 +132,23 @@ std::vector<std::string> Application::page_scripts(const WindowConfig& config) c
   return scripts;
 }
 
-void Application::on_scheme_request(const std::weak_ptr<WindowEntry>& entry,
-                                    std::string_view scheme, platform::SchemeRequest request,
-                                    platform::SchemeResponder responder) {
+platform::BodyPlan Application::on_scheme_request(const std::weak_ptr<WindowEntry>& entry,
+                                                  std::string_view scheme,
+                                                  platform::SchemeRequest head,
+                                                  platform::SchemeResponder responder) {
   if (scheme == "ipc") {
-    handle_ipc_request(transport_, entry, std::move(request), std::move(responder));
-  } else if (scheme == "shell") {
-    on_shell_request(entry, std::move(request), std::move(responder));
+    return handle_ipc_request(transport_, entry, std::move(head), std::move(responder));
+  }
+  // The `shell` scheme answers from the method, address and headers alone: its bodies are
+  // never read.
+  if (scheme == "shell") {
+    on_shell_request(entry, std::move(head), std::move(responder));
   } else {
     platform::SchemeResponse response;
     response.status = 404;
     responder(std::move(response));
   }
+  return {};
 }
 
 void Application::show_windows() {

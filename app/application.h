@@ -82,8 +82,9 @@ class Application final : public CommandHost {
   // Requests of the error page's origin on the `shell` scheme.
   void on_error_page_request(const std::weak_ptr<WindowEntry>& entry,
                              platform::SchemeRequest request, platform::SchemeResponder responder);
-  void on_scheme_request(const std::weak_ptr<WindowEntry>& entry, std::string_view scheme,
-                         platform::SchemeRequest request, platform::SchemeResponder responder);
+  platform::BodyPlan on_scheme_request(const std::weak_ptr<WindowEntry>& entry,
+                                       std::string_view scheme, platform::SchemeRequest head,
+                                       platform::SchemeResponder responder);
   void on_message(const std::weak_ptr<WindowEntry>& entry, std::string message, std::string url);
   void on_window_destroyed(const std::string& label);
 

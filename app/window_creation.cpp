@@ -87,10 +87,9 @@ Result<void> Application::create_window(const WindowConfig& config) {
   std::string label = config.label;
 
   platform::WebViewHandlers handlers;
-  handlers.on_scheme_request = [this, weak](std::string_view scheme,
-                                            platform::SchemeRequest request,
+  handlers.on_scheme_request = [this, weak](std::string_view scheme, platform::SchemeRequest head,
                                             platform::SchemeResponder responder) {
-    on_scheme_request(weak, scheme, std::move(request), std::move(responder));
+    return on_scheme_request(weak, scheme, std::move(head), std::move(responder));
   };
   handlers.on_message = [this, weak](std::string message, std::string url) {
     on_message(weak, std::move(message), std::move(url));

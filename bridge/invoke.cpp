@@ -14,12 +14,15 @@ bool invoke_key_matches(std::string_view expected, std::string_view given) {
   return diff == 0;
 }
 
+bool accept_invoke_key(const Transport& transport, std::string_view given) {
+  if (invoke_key_matches(transport.invoke_key, given)) return true;
+  std::fputs("quillmar: dropped a call that came with a wrong invoke key\n", stderr);
+  return false;
+}
+
 void run_call(const Transport& transport, const std::shared_ptr<WindowEntry>& window,
               InvokeRequest request, Responder::Deliver deliver) {
-  if (!invoke_key_matches(transport.invoke_key, request.invoke_key)) {
-    std::fputs("quillmar: dropped a call that came with a wrong invoke key\n", stderr);
-    return;
-  }
+  if (!accept_invoke_key(transport, request.invoke_key)) return;
   transport.dispatch(window, std::move(request), Responder(std::move(deliver)));
 }
 

@@ -12,6 +12,7 @@ namespace quillmar {
 
 struct WindowEntry;
 class ChannelDataQueue;
+class WorkerPool;
 
 // Built once, before any web view exists, and only read afterwards (from any thread).
 struct Transport {
@@ -21,6 +22,10 @@ struct Transport {
   platform::EventLoop* loop = nullptr;
   // Large channel messages waiting for the page to fetch them.
   std::shared_ptr<ChannelDataQueue> channel_data;
+  // The request bodies being read or waiting for dispatch, over every web view.
+  std::shared_ptr<platform::BodyBudget> body_budget = std::make_shared<platform::BodyBudget>();
+  // Where large JSON bodies are parsed, off the main thread; without it they are parsed on it.
+  WorkerPool* parse_workers = nullptr;
   // The access check and dispatch of a call whose key was accepted (main thread).
   std::function<void(const std::shared_ptr<WindowEntry>&, InvokeRequest, Responder)> dispatch;
 };

@@ -27,8 +27,11 @@ const std::string* Headers::find(std::string_view name) const {
 bool BodyCollector::append(std::string_view piece) {
   if (state_ != BodyState::Complete) return false;
   if (piece.size() > limit_ - body_.size()) {
-    state_ = BodyState::TooLarge;
-    std::string().swap(body_);
+    drop(BodyState::TooLarge);
+    return false;
+  }
+  if (!charge_.add(piece.size())) {
+    drop(BodyState::OverBudget);
     return false;
   }
   body_.append(piece);
@@ -37,15 +40,21 @@ bool BodyCollector::append(std::string_view piece) {
 
 void BodyCollector::fail(std::string reason) {
   if (state_ != BodyState::Complete) return;
-  state_ = BodyState::Failed;
+  drop(BodyState::Failed);
   error_ = std::move(reason);
+}
+
+void BodyCollector::drop(BodyState why) {
+  state_ = why;
   std::string().swap(body_);
+  charge_.release();
 }
 
 void BodyCollector::finish(SchemeRequest& request) {
   request.body_state = state_;
   request.body_error = std::move(error_);
   request.body = Bytes(std::move(body_));
+  request.body_charge = std::make_shared<BodyCharge>(std::move(charge_));
 }
 
 }  // namespace quillmar::platform

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/body_budget.h"
+
 namespace quillmar::platform {
 
 // Shared, immutable bytes: a body travels from the engine to a command and back without copies.
@@ -65,8 +67,9 @@ inline constexpr size_t kMaxRequestBodyBytes = size_t{256} << 20;
 // Whether a request's body was read to its end.
 enum class BodyState {
   Complete,
-  TooLarge,  // longer than kMaxRequestBodyBytes: reading stopped, the body is empty
-  Failed,    // reading failed part-way: the body is empty, body_error says why
+  TooLarge,    // longer than kMaxRequestBodyBytes: reading stopped, the body is empty
+  OverBudget,  // the bodies in flight together had no room for it: reading stopped, it is empty
+  Failed,      // reading failed part-way: the body is empty, body_error says why
 };
 
 struct SchemeRequest {
@@ -76,21 +79,29 @@ struct SchemeRequest {
   Bytes body;
   BodyState body_state = BodyState::Complete;
   std::string body_error;
+  // The body's share of the in-flight budget, given back when the last holder lets it go (the
+  // core does once the call is dispatched or refused).
+  std::shared_ptr<BodyCharge> body_charge;
 };
 
-// Collects a body that the engine hands over in pieces, for the backends. Keeps nothing of a
-// body that goes over the limit or fails.
+// Collects a body that the engine hands over in pieces, for the backends, charging each piece
+// to `charge`. Keeps nothing, and gives its charge back, once the body goes over the limit or
+// the budget, or fails.
 class BodyCollector {
  public:
-  explicit BodyCollector(size_t limit = kMaxRequestBodyBytes) : limit_(limit) {}
-  // Adds a piece; false once the body is over the limit (stop reading).
+  explicit BodyCollector(size_t limit = kMaxRequestBodyBytes, BodyCharge charge = {})
+      : limit_(limit), charge_(std::move(charge)) {}
+  // Adds a piece; false once the body is over the limit or the budget (stop reading).
   bool append(std::string_view piece);
   void fail(std::string reason);
-  // Moves the body and its state into `request`.
+  // Moves the body, its state and its charge into `request`.
   void finish(SchemeRequest& request);
 
  private:
+  void drop(BodyState why);
+
   size_t limit_;
+  BodyCharge charge_;
   std::string body_;
   BodyState state_ = BodyState::Complete;
   std::string error_;
@@ -104,5 +115,17 @@ struct SchemeResponse {
 
 // Hands one response to the engine. Must be called on the main thread, at most once.
 using SchemeResponder = std::function<void(SchemeResponse)>;
+
+// The core's decision on a request it has seen only the head of (method, URI, headers; no body
+// yet). Without `on_body` the core has taken the request as it is (answered it, or will, or
+// dropped it) and its body is never read. With it, the backend reads the body, at most
+// kMaxRequestBodyBytes and each piece charged to `budget`, then hands it to `on_body` on the
+// main thread: a SchemeRequest with only its body fields set (body_state telling how the read
+// ended), the head having gone to the core already. A backend that drops `on_body` uncalled
+// (the web view went meanwhile) drops the request unanswered.
+struct BodyPlan {
+  std::function<void(SchemeRequest)> on_body;
+  std::shared_ptr<BodyBudget> budget;
+};
 
 }  // namespace quillmar::platform

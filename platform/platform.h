@@ -88,9 +88,12 @@ struct DownloadDecision {
 
 // What the core hands to a new web view: where its traffic goes.
 struct WebViewHandlers {
-  // Custom scheme requests (`shell`, `ipc`), on the main thread. The responder may be kept and
-  // called later on the main thread; dropping it unanswered fails the request.
-  std::function<void(std::string_view scheme, SchemeRequest, SchemeResponder)> on_scheme_request;
+  // Custom scheme requests (`shell`, `ipc`), on the main thread, as soon as their head is known:
+  // the request comes without its body, which the backend reads only if the plan asks for it.
+  // The responder may be kept and called later on the main thread; dropping it unanswered fails
+  // the request.
+  std::function<BodyPlan(std::string_view scheme, SchemeRequest head, SchemeResponder)>
+      on_scheme_request;
   // A message posted through the page's `ipc.postMessage`, with the posting document's URL.
   std::function<void(std::string message, std::string document_url)> on_message;
   // The native window was destroyed (by the user, the page or the core).

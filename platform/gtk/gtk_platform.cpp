@@ -217,28 +217,29 @@ WebViewHandlers* GtkPlatform::handlers_of(WebKitWebView* view) const {
 void GtkPlatform::on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* scheme = static_cast<const SchemeRoute*>(data);
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  if (!scheme->platform->handlers_of(view)) {
+  WebViewHandlers* handlers = scheme->platform->handlers_of(view);
+  if (!handlers) {
     refuse(request);
     return;
   }
-  // The web view may go while the body is being read: it is looked up again afterwards.
+  // The core decides from the head whether the body is read at all.
+  BodyPlan plan = handlers->on_scheme_request(scheme->scheme, read_scheme_head(request),
+                                              make_scheme_responder(request));
+  if (!plan.on_body) return;
+  // The web view may go while the body is being read: it is looked up again afterwards, and a
+  // request of a web view that went is dropped (its responder fails it).
   auto weak_view = std::shared_ptr<GWeakRef>(new GWeakRef, [](GWeakRef* ref) {
     g_weak_ref_clear(ref);
     delete ref;
   });
   g_weak_ref_init(weak_view.get(), view);
-  g_object_ref(request);
-  read_scheme_request(request, [scheme, request, weak_view](SchemeRequest read) {
-    auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(weak_view.get()));
-    WebViewHandlers* handlers = view ? scheme->platform->handlers_of(view) : nullptr;
-    if (view) g_object_unref(view);
-    if (handlers) {
-      handlers->on_scheme_request(scheme->scheme, std::move(read), make_scheme_responder(request));
-    } else {
-      refuse(request);
-    }
-    g_object_unref(request);
-  });
+  read_scheme_body(request, std::move(plan.budget),
+                   [scheme, weak_view, on_body = std::move(plan.on_body)](SchemeRequest read) {
+                     auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(weak_view.get()));
+                     const bool live = view && scheme->platform->handlers_of(view);
+                     if (view) g_object_unref(view);
+                     if (live) on_body(std::move(read));
+                   });
 }
 
 Result<std::unique_ptr<Window>> GtkPlatform::create_window(const WindowSpec& window,

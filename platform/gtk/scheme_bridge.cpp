@@ -17,8 +17,8 @@ class BodyRead {
  public:
   using Done = std::function<void(SchemeRequest)>;
 
-  static void start(GInputStream* stream, SchemeRequest head, Done done) {
-    auto read = std::unique_ptr<BodyRead>(new BodyRead(stream, std::move(head), std::move(done)));
+  static void start(GInputStream* stream, BodyCharge charge, Done done) {
+    auto read = std::unique_ptr<BodyRead>(new BodyRead(stream, std::move(charge), std::move(done)));
     if (read->pollable_) {
       resume(std::move(read));
     } else {
@@ -32,8 +32,8 @@ class BodyRead {
   static constexpr gsize kPiece = 64 * 1024;
   static constexpr size_t kBurst = 1024 * 1024;
 
-  BodyRead(GInputStream* stream, SchemeRequest head, Done done)
-      : stream_(stream), request_(std::move(head)), done_(std::move(done)) {
+  BodyRead(GInputStream* stream, BodyCharge charge, Done done)
+      : stream_(stream), body_(kMaxRequestBodyBytes, std::move(charge)), done_(std::move(done)) {
     pollable_ = G_IS_POLLABLE_INPUT_STREAM(stream) &&
                 g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream));
   }
@@ -188,7 +188,7 @@ class PendingRequest {
 
 }  // namespace
 
-void read_scheme_request(WebKitURISchemeRequest* request, std::function<void(SchemeRequest)> done) {
+SchemeRequest read_scheme_head(WebKitURISchemeRequest* request) {
   SchemeRequest out;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   out.method = method ? method : "GET";
@@ -201,12 +201,17 @@ void read_scheme_request(WebKitURISchemeRequest* request, std::function<void(Sch
         },
         &out.headers);
   }
+  return out;
+}
+
+void read_scheme_body(WebKitURISchemeRequest* request, std::shared_ptr<BodyBudget> budget,
+                      std::function<void(SchemeRequest)> done) {
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
   if (!body) {
-    done(std::move(out));
+    done(SchemeRequest{});
     return;
   }
-  BodyRead::start(body, std::move(out), std::move(done));
+  BodyRead::start(body, BodyCharge(std::move(budget)), std::move(done));
 }
 
 SchemeResponder make_scheme_responder(WebKitURISchemeRequest* request) {

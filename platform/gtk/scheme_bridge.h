@@ -4,15 +4,20 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/http.h"
 
 namespace quillmar::platform::gtk {
 
-// Reads the request and hands it to `done` on the main thread: at once when it has no body,
-// otherwise once the body has been read (without blocking the main thread), has gone over
-// kMaxRequestBodyBytes or has failed to read; the request's body_state tells which.
-void read_scheme_request(WebKitURISchemeRequest* request, std::function<void(SchemeRequest)> done);
+// The request's method, URI and headers; its body is read apart, and only when asked for.
+SchemeRequest read_scheme_head(WebKitURISchemeRequest* request);
+// Reads the body of `request`, charging each piece to `budget`, and hands it (the body fields of
+// a SchemeRequest) to `done` on the main thread: at once when there is none, otherwise once it
+// has been read (without blocking the main thread), has gone over kMaxRequestBodyBytes or the
+// budget, or has failed to read; body_state tells which.
+void read_scheme_body(WebKitURISchemeRequest* request, std::shared_ptr<BodyBudget> budget,
+                      std::function<void(SchemeRequest)> done);
 // The responder keeps the request alive; dropped unanswered, it fails the request.
 SchemeResponder make_scheme_responder(WebKitURISchemeRequest* request);
 

@@ -67,46 +67,65 @@ void SimWindow::crash_content_process() {
 
 void SimWindow::send_scheme_request(std::string_view scheme, SchemeRequest request,
                                     SchemeResponder responder) {
-  handlers_.on_scheme_request(scheme, std::move(request), std::move(responder));
+  SchemeRequest head;
+  head.method = std::move(request.method);
+  head.uri = std::move(request.uri);
+  head.headers = std::move(request.headers);
+  BodyPlan plan = handlers_.on_scheme_request(scheme, std::move(head), std::move(responder));
+  if (!plan.on_body) return;
+  // The body arrives whole and is passed on as it is (no copy), charged all at once.
+  body_bytes_read += request.body.size();
+  if (request.body_state == BodyState::Complete) {
+    BodyCharge charge(plan.budget);
+    if (charge.add(request.body.size())) {
+      request.body_charge = std::make_shared<BodyCharge>(std::move(charge));
+    } else {
+      request.body_state = BodyState::OverBudget;
+      request.body = {};
+    }
+  }
+  plan.on_body(std::move(request));
 }
 
 struct SimWindow::BodyStream {
-  std::string scheme;
+  BodyPlan plan;
   SchemeRequest request;
   std::vector<std::string> pieces;
   size_t next = 0;
   std::optional<std::string> read_error;
   BodyCollector body;
-  SchemeResponder responder;
 
-  explicit BodyStream(size_t limit) : body(limit) {}
+  BodyStream(size_t limit, BodyPlan read)
+      : plan(std::move(read)), body(limit, BodyCharge(plan.budget)) {}
 };
 
 void SimWindow::stream_scheme_request(std::string_view scheme, SchemeRequest head,
                                       std::vector<std::string> pieces,
                                       std::optional<std::string> read_error,
                                       SchemeResponder responder) {
-  auto stream = std::make_shared<BodyStream>(platform_.request_body_limit);
-  stream->scheme = std::string(scheme);
-  stream->request = std::move(head);
+  BodyPlan plan = handlers_.on_scheme_request(scheme, std::move(head), std::move(responder));
+  if (!plan.on_body) return;  // the pieces are never read
+  auto stream = std::make_shared<BodyStream>(platform_.request_body_limit, std::move(plan));
   stream->pieces = std::move(pieces);
   stream->read_error = std::move(read_error);
-  stream->responder = std::move(responder);
   read_next_piece(std::move(stream));
 }
 
 void SimWindow::read_next_piece(std::shared_ptr<BodyStream> stream) {
   platform_.loop_.post([this, alive = alive_, stream] {
     if (!*alive) return;
-    if (stream->next < stream->pieces.size() &&
-        stream->body.append(stream->pieces[stream->next++])) {
-      read_next_piece(stream);
-      return;
+    if (stream->next < stream->pieces.size()) {
+      const std::string& piece = stream->pieces[stream->next++];
+      body_bytes_read += piece.size();
+      if (stream->body.append(piece)) {
+        read_next_piece(stream);
+        return;
+      }
     }
     if (stream->read_error) stream->body.fail(*stream->read_error);
     stream->body.finish(stream->request);
-    handlers_.on_scheme_request(stream->scheme, std::move(stream->request),
-                                std::move(stream->responder));
+    auto on_body = std::move(stream->plan.on_body);
+    on_body(std::move(stream->request));
   });
 }
 

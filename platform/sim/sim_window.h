@@ -90,15 +90,19 @@ class SimWindow final : public Window {
   void window_manager_acts();
   size_t window_manager_held() const { return held_.size(); }
   Rect outer_rect() const { return outer_; }
-  // What the page would do.
+  // What the page would do. The core sees the request's head first; its body (whole, or with
+  // the body_state it comes with) is handed over only if the core asks for it.
   void send_scheme_request(std::string_view scheme, SchemeRequest request,
                            SchemeResponder responder);
   // A request whose body the engine streams in `pieces`, one per turn of the loop, as the gtk
-  // backend reads it: the core sees the request once the body is read, has gone over
-  // kMaxRequestBodyBytes, or has failed with `read_error` after the last piece.
+  // backend reads it: the core sees the head at once and, if it asks for the body, the request
+  // again once the body is read, has gone over request_body_limit or the core's budget, or has
+  // failed with `read_error` after the last piece.
   void stream_scheme_request(std::string_view scheme, SchemeRequest head,
                              std::vector<std::string> pieces, std::optional<std::string> read_error,
                              SchemeResponder responder);
+  // Request body bytes the core had read, over every request of this web view.
+  size_t body_bytes_read = 0;
   void post_message(std::string message, std::string document_url);
   void page_closes_webview();
   SimWindowMenus& sim_menus() { return menus_; }

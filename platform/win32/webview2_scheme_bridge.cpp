@@ -86,16 +86,13 @@ struct BodyRead {
   ComPtr<IStream> stream;
   SchemeRequest request;
   BodyCollector body;
-  std::string scheme;
-  std::shared_ptr<PendingRequest> pending;
-  SchemeHandler handler;
+  std::function<void(SchemeRequest)> on_body;
 };
 
 void hand_over(std::unique_ptr<BodyRead> read) {
   read->body.finish(read->request);
-  auto pending = std::move(read->pending);
-  read->handler(read->scheme, std::move(read->request),
-                [pending](SchemeResponse response) { pending->answer(std::move(response)); });
+  auto on_body = std::move(read->on_body);
+  on_body(std::move(read->request));
 }
 
 void read_on(EventLoop& loop, std::unique_ptr<BodyRead> read) {
@@ -126,13 +123,19 @@ void serve_scheme_request(EventLoop& loop, ICoreWebView2Environment* environment
 
   ComPtr<ICoreWebView2Deferral> deferral;
   args->GetDeferral(deferral.put());
+  auto pending = std::make_shared<PendingRequest>(
+      loop, ComPtr<ICoreWebView2Environment>(environment), ComPtr(args), std::move(deferral));
+  // The core decides from the head whether the body is read at all.
+  BodyPlan plan = handler(address->scheme, std::move(*head), [pending](SchemeResponse response) {
+    pending->answer(std::move(response));
+  });
+  pending.reset();            // the core holds the request now, if it still wants it
+  if (!plan.on_body) return;  // the body is never read
+
   auto read = std::make_unique<BodyRead>();
   request->get_Content(read->stream.put());
-  read->request = std::move(*head);
-  read->scheme = std::move(address->scheme);
-  read->pending = std::make_shared<PendingRequest>(
-      loop, ComPtr<ICoreWebView2Environment>(environment), ComPtr(args), std::move(deferral));
-  read->handler = handler;
+  read->body = BodyCollector(kMaxRequestBodyBytes, BodyCharge(std::move(plan.budget)));
+  read->on_body = std::move(plan.on_body);
   read_on(loop, std::move(read));
 }
 

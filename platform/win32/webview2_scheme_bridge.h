@@ -13,14 +13,16 @@
 
 namespace quillmar::platform::win32 {
 
-using SchemeHandler = std::function<void(std::string_view scheme, SchemeRequest, SchemeResponder)>;
+using SchemeHandler =
+    std::function<BodyPlan(std::string_view scheme, SchemeRequest head, SchemeResponder)>;
 
 // Serves one web-resource request, on the main thread: a request for none of `schemes` is left
-// to the engine; otherwise the request's head is read at once, its body in bursts posted to
-// `loop` (the main thread is never held for long), and `handler` gets it once the body has
-// ended, is over the cap or has failed. The engine waits (a deferral) until the responder
-// answers; a responder dropped unanswered answers 500 so that the engine never sends the
-// request on to the network.
+// to the engine; otherwise the request's head is read and handed to `handler` at once, and only
+// if its plan asks for the body is that read, in bursts posted to `loop` (the main thread is
+// never held for long) and charged to the plan's budget, and handed to the plan's `on_body`
+// once it has ended, is over the cap or the budget, or has failed. The engine waits (a
+// deferral) until the responder answers; a responder dropped unanswered answers 500 so that the
+// engine never sends the request on to the network.
 void serve_scheme_request(EventLoop& loop, ICoreWebView2Environment* environment,
                           ICoreWebView2WebResourceRequestedEventArgs* args,
                           const std::vector<std::string>& schemes, const SchemeHandler& handler);

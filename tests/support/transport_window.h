@@ -22,9 +22,9 @@ inline std::shared_ptr<WindowEntry> open_transport_window(platform::sim::SimPlat
   entry->webview_label = label;
   std::weak_ptr<WindowEntry> weak = entry;
   platform::WebViewHandlers handlers;
-  handlers.on_scheme_request = [&transport, weak](std::string_view, platform::SchemeRequest request,
+  handlers.on_scheme_request = [&transport, weak](std::string_view, platform::SchemeRequest head,
                                                   platform::SchemeResponder responder) {
-    handle_ipc_request(transport, weak, std::move(request), std::move(responder));
+    return handle_ipc_request(transport, weak, std::move(head), std::move(responder));
   };
   handlers.on_message = [&transport, weak](std::string text, std::string url) {
     handle_posted_message(transport, weak, text, url);

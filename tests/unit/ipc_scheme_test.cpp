@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <map>
 #include <optional>
 #include <thread>
+
+#include "commands/worker_pool.h"
 
 #include "transport_fixture.h"
 
@@ -336,6 +340,153 @@ TEST_F(IpcSchemeTest, AWrongKeyIsNeverAnsweredAndRunsNothing) {
     EXPECT_THAT(err, ::testing::Not(HasSubstr(std::string(kKey))));
   }
   EXPECT_TRUE(calls.empty());
+}
+
+// The core decides from the head alone: only a call that passes every header check and carries
+// the right key has its body read; every other request is settled without reading a byte of it.
+TEST_F(IpcSchemeTest, OnlyACallWithTheRightKeyHasItsBodyRead) {
+  struct Case {
+    const char* what;
+    std::function<void(platform::SchemeRequest&)> change;
+    std::optional<std::string> answer;  // absent: never answered
+    bool read;
+  };
+  const std::vector<Case> cases = {
+      {"wrong key", [](auto& r) { r.headers.set("Shell-Invoke-Key", "Hk7=x.Q2]rT9@z5&aB#2"); },
+       std::nullopt, false},
+      {"no key",
+       [](auto& r) {
+         platform::Headers kept;
+         for (const auto& [n, v] : r.headers.items()) {
+           if (n != "Shell-Invoke-Key") kept.add(n, v);
+         }
+         r.headers = kept;
+       },
+       "missing Shell-Invoke-Key header", false},
+      {"wrong key and no origin",
+       [](auto& r) {
+         r.headers = {};
+         r.headers.add("Shell-Invoke-Key", "wrong");
+       },
+       "missing Origin header", false},
+      {"GET", [](auto& r) { r.method = "GET"; }, "only POST and OPTIONS are allowed", false},
+      {"right key", [](auto&) {}, "null", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls.clear();
+    page().body_bytes_read = 0;
+    auto head = post("echo", "", "application/octet-stream");
+    c.change(head);
+    auto answers = std::make_shared<std::vector<Answer>>();
+    ::testing::internal::CaptureStderr();
+    page().stream_scheme_request("ipc", head, {"abc", "def"}, std::nullopt,
+                                 [answers](platform::SchemeResponse r) {
+                                   answers->push_back(Answer{std::move(r), {}});
+                                 });
+    // Settled at once from the head: no piece is waiting to be read.
+    if (!c.read) {
+      EXPECT_EQ(sim.sim_loop().pending_tasks(), 0u);
+    }
+    sim.sim_loop().run_pending();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(page().body_bytes_read, c.read ? 6u : 0u);
+    if (c.answer) {
+      ASSERT_EQ(answers->size(), 1u);
+      EXPECT_EQ(answers->front().body(), *c.answer);
+      EXPECT_TRUE(err.empty()) << err;
+    } else {
+      EXPECT_TRUE(answers->empty());
+      EXPECT_EQ(err, "quillmar: dropped a call that came with a wrong invoke key\n");
+    }
+    EXPECT_EQ(calls.size(), c.read ? 1u : 0u);
+  }
+  EXPECT_EQ(transport.body_budget->in_use(), 0u);
+}
+
+// Every web view's bodies count against one budget, from the first piece read until the call is
+// dispatched or refused; the body that would go over it is refused and keeps nothing.
+TEST_F(IpcSchemeTest, BodiesInFlightTogetherShareOneBudget) {
+  transport.body_budget = std::make_shared<platform::BodyBudget>(10);  // the real one: 256 MiB
+  auto other = open_window("other");
+  auto answers = std::make_shared<std::map<std::string, Answer>>();
+  auto stream = [&](std::string_view label, std::vector<std::string> pieces) {
+    auto head = post("echo", "", "application/octet-stream");
+    page(label).stream_scheme_request(
+        "ipc", head, std::move(pieces), std::nullopt,
+        [answers, label = std::string(label)](platform::SchemeResponse r) {
+          (*answers)[label] = Answer{std::move(r), {}};
+        });
+  };
+  // Read a piece per turn, in turns: main 4, other 4, main 4 more (12 > 10).
+  stream("main", {"aaaa", "aaaa"});
+  stream("other", {"bbbb"});
+  sim.sim_loop().run_pending();
+  ASSERT_EQ(answers->size(), 2u);
+  EXPECT_EQ(answers->at("main").response.status, 500);
+  EXPECT_EQ(answers->at("main").body(),
+            "request bodies in flight are larger than 256 MiB together");
+  expect_cors(answers->at("main"));
+  EXPECT_EQ(answers->at("other").response.status, 200);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(std::get<Bytes>(calls.front().body).view(), "bbbb");
+  EXPECT_EQ(transport.body_budget->in_use(), 0u);
+
+  // Alone, the same body fits; a body handed over whole is charged the same way.
+  answers->clear();
+  stream("main", {"aaaa", "aaaa"});
+  sim.sim_loop().run_pending();
+  EXPECT_EQ(answers->at("main").response.status, 200);
+  EXPECT_EQ(send_one(post("echo", "12345678901", "application/octet-stream")).body(),
+            "request bodies in flight are larger than 256 MiB together");
+  EXPECT_EQ(send_one(post("echo", "1234567890", "application/octet-stream")).response.status, 200);
+  EXPECT_EQ(transport.body_budget->in_use(), 0u);
+}
+
+// A large JSON body is parsed on a worker, and its call goes on from the main thread; a small
+// one takes no extra trip.
+TEST_F(IpcSchemeTest, LargeJsonIsParsedOnAWorkerAndStillAnswered) {
+  WorkerPool workers(1);
+  transport.parse_workers = &workers;
+  std::promise<void> open_gate;
+  workers.spawn([gate = open_gate.get_future().share()] { gate.wait(); });  // holds the worker
+
+  const std::string text(kJsonParsedOnWorkersAbove, 'x');
+  const std::string large = "{\"text\":\"" + text + "\"}";
+  const std::string bad = "{\"text\":\"" + text + "\"";
+  command = [](InvokeRequest& call, Responder& r) {
+    r.ok(std::get<nlohmann::json>(call.body)["text"].get<std::string>().size());
+  };
+  auto answers = std::make_shared<std::map<std::string, Answer>>();
+  auto record = [answers](std::string name) {
+    return [answers, name](platform::SchemeResponse r) {
+      (*answers)[name] = Answer{std::move(r), std::this_thread::get_id()};
+    };
+  };
+  page().send_scheme_request("ipc", post("count", large), record("large"));
+  page().send_scheme_request("ipc", post("count", bad), record("bad"));
+  auto other = open_window("other");
+  page("other").send_scheme_request("ipc", post("count", large), record("window gone"));
+  page("other").page_closes_webview();
+  page().send_scheme_request("ipc", post("count", "{\"text\":\"abc\"}"), record("small"));
+  // While the worker is held, only the small call has got through, at once.
+  sim.sim_loop().run_pending();
+  EXPECT_EQ(answers->size(), 1u);
+  EXPECT_EQ(answers->at("small").body(), "3");
+  EXPECT_EQ(calls.size(), 1u);
+
+  open_gate.set_value();
+  workers.join();  // every parse done; their calls wait on the main thread
+  sim.sim_loop().run_pending();
+  EXPECT_EQ(answers->size(), 3u);
+  EXPECT_EQ(answers->at("large").response.status, 200);
+  EXPECT_EQ(answers->at("large").body(), std::to_string(text.size()));
+  EXPECT_EQ(answers->at("large").thread, std::this_thread::get_id());
+  EXPECT_EQ(answers->at("bad").response.status, 500);
+  EXPECT_THAT(answers->at("bad").body(), StartsWith("parse error at line 1"));
+  EXPECT_EQ(answers->count("window gone"), 0u);  // its window went meanwhile: no answer
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(transport.body_budget->in_use(), 0u);
 }
 
 TEST_F(IpcSchemeTest, AnswersFromWorkerThreadsReachTheMainThread) {

@@ -643,15 +643,31 @@ struct Served {
   SchemeResponder responder;
 };
 
+// A handler that asks for every body, charged to `budget`, and keeps each request, its head and
+// body joined, once the body is read.
+SchemeHandler reading_handler(std::vector<Served>& served,
+                              std::shared_ptr<BodyBudget> budget = nullptr) {
+  return [&served, budget](std::string_view scheme, SchemeRequest head,
+                           SchemeResponder responder) -> BodyPlan {
+    return {[&served, scheme = std::string(scheme), head, responder](SchemeRequest read) {
+              SchemeRequest whole = head;
+              whole.body = std::move(read.body);
+              whole.body_state = read.body_state;
+              whole.body_error = std::move(read.body_error);
+              whole.body_charge = std::move(read.body_charge);
+              served.push_back({scheme, std::move(whole), responder});
+            },
+            budget};
+  };
+}
+
 TEST(SchemeBridge, ABodyIsReadInTurnsAndTheCoresAnswerReachesTheEngine) {
   StepLoop loop;
   auto environment = make_com<FakeEnvironment>();
   const std::vector<std::string> schemes = {"shell", "ipc"};
   std::vector<Served> served;
-  SchemeHandler handler = [&](std::string_view scheme, SchemeRequest request,
-                              SchemeResponder responder) {
-    served.push_back({std::string(scheme), std::move(request), std::move(responder)});
-  };
+  auto budget = std::make_shared<BodyBudget>();
+  SchemeHandler handler = reading_handler(served, budget);
 
   const std::string body(2 * 1024 * 1024 + 5, 'b');  // more than two bursts
   auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()),
@@ -679,6 +695,9 @@ TEST(SchemeBridge, ABodyIsReadInTurnsAndTheCoresAnswerReachesTheEngine) {
       ElementsAre(Pair("Shell-Invoke-Key", "k"), Pair("Content-Type", "application/octet-stream")));
   EXPECT_EQ(served[0].request.body_state, BodyState::Complete);
   EXPECT_EQ(served[0].request.body.size(), body.size());
+  EXPECT_EQ(budget->in_use(), body.size());  // charged until the core lets the body go
+  served[0].request.body_charge.reset();
+  EXPECT_EQ(budget->in_use(), 0u);
   EXPECT_FALSE(side.completed);
 
   SchemeResponse response;
@@ -702,10 +721,7 @@ TEST(SchemeBridge, OthersAreLeftToTheEngineAndAnUnansweredRequestNeverReachesThe
   auto environment = make_com<FakeEnvironment>();
   const std::vector<std::string> schemes = {"shell", "ipc"};
   std::vector<Served> served;
-  SchemeHandler handler = [&](std::string_view scheme, SchemeRequest request,
-                              SchemeResponder responder) {
-    served.push_back({std::string(scheme), std::move(request), std::move(responder)});
-  };
+  SchemeHandler handler = reading_handler(served);
 
   // An address that is none of ours: no deferral, no answer, the engine goes on.
   EngineSide other;
@@ -738,6 +754,65 @@ TEST(SchemeBridge, OthersAreLeftToTheEngineAndAnUnansweredRequestNeverReachesThe
   EXPECT_TRUE(dropped.completed);
 }
 
+// The core sees the head before any byte of the body is read: a request it settles from the
+// head (a wrong invoke key: dropped) never has its body read; one it asks the body of is read
+// under the budget, and refused, keeping nothing, when the budget has no room for it.
+TEST(SchemeBridge, TheBodyIsReadOnlyWhenTheCoreAsksAndUnderItsBudget) {
+  StepLoop loop;
+  auto environment = make_com<FakeEnvironment>();
+  const std::vector<std::string> schemes = {"ipc"};
+  auto budget = std::make_shared<BodyBudget>(8);
+  struct Case {
+    const char* what;
+    bool wanted;
+    size_t held;  // what other bodies hold of the budget
+    BodyState state;
+  };
+  const std::vector<Case> cases = {
+      {"dropped from the head", false, 0, BodyState::Complete},
+      {"under the budget", true, 2, BodyState::Complete},
+      {"over the budget", true, 3, BodyState::OverBudget},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BodyCharge other(budget);
+    ASSERT_TRUE(other.add(c.held));
+    std::vector<Served> served;
+    std::vector<std::string> heads;
+    SchemeHandler reading = reading_handler(served, budget);
+    SchemeHandler handler = [&](std::string_view scheme, SchemeRequest head,
+                                SchemeResponder responder) {
+      heads.push_back(head.uri);
+      EXPECT_TRUE(head.body.empty());
+      if (!c.wanted) return BodyPlan{};  // the responder goes unanswered
+      return reading(scheme, std::move(head), std::move(responder));
+    };
+    auto stream = make_com<PieceStream>("abcdef", 4, S_OK);
+    EngineSide side;
+    auto request = make_com<FakeRequest>(L"POST", L"http://ipc.localhost/greet",
+                                         std::vector<std::pair<std::wstring, std::wstring>>{},
+                                         ComPtr<IStream>(stream.get()));
+    auto args = make_com<FakeArgs>(ComPtr<ICoreWebView2WebResourceRequest>(request.get()), side);
+    serve_scheme_request(loop, environment.get(), args.get(), schemes, handler);
+    loop.run_pending();
+    EXPECT_EQ(heads, std::vector<std::string>{"ipc://localhost/greet"});
+    if (!c.wanted) {
+      EXPECT_EQ(stream->reads, 0u);
+      EXPECT_TRUE(served.empty());
+      ASSERT_TRUE(side.answer);
+      EXPECT_EQ(side.answer->status, 500);
+      continue;
+    }
+    ASSERT_EQ(served.size(), 1u);
+    EXPECT_EQ(served[0].request.body_state, c.state);
+    const std::string kept = c.state == BodyState::Complete ? "abcdef" : "";
+    EXPECT_EQ(served[0].request.body.view(), kept);
+    EXPECT_EQ(budget->in_use(), c.held + kept.size());
+    served.clear();
+    EXPECT_EQ(budget->in_use(), c.held);
+  }
+}
+
 TEST(SchemeBridge, AnAnswerFromAnotherThreadReachesTheEngineOnTheMainThread) {
   StepLoop loop;
   auto environment = make_com<FakeEnvironment>();
@@ -745,6 +820,7 @@ TEST(SchemeBridge, AnAnswerFromAnotherThreadReachesTheEngineOnTheMainThread) {
   SchemeResponder kept;
   SchemeHandler handler = [&](std::string_view, SchemeRequest, SchemeResponder responder) {
     kept = std::move(responder);
+    return BodyPlan{};
   };
   EngineSide side;
   auto request = make_com<FakeRequest>(L"POST", L"http://ipc.localhost/greet",
