@@ -1,6 +1,6 @@
 #include "platform/gtk/engine_sandbox.h"
 
-#include <glib.h>
+#include <gio/gio.h>
 
 namespace quillmar::platform::gtk {
 
@@ -8,6 +8,19 @@ EngineSandbox probe_engine_sandbox() {
   for (const char* helper : {QUILLMAR_BWRAP, QUILLMAR_DBUS_PROXY}) {
     if (!g_file_test(helper, G_FILE_TEST_IS_EXECUTABLE))
       return {false, std::string(helper) + " is not installed"};
+  }
+  // The engine hands the web process the session bus through a proxy; a bus that is named but
+  // cannot be reached leaves the proxy, and so every page, unable to start.
+  if (const char* bus = g_getenv("DBUS_SESSION_BUS_ADDRESS"); bus && *bus) {
+    GError* error = nullptr;
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!connection) {
+      std::string why = std::string("the session bus cannot be reached: ") +
+                        (error ? error->message : "unknown error");
+      g_clear_error(&error);
+      return {false, why};
+    }
+    g_object_unref(connection);
   }
   // The namespaces the engine asks of bubblewrap for a web process; where the kernel or the
   // container refuses them the engine could not start a page at all.

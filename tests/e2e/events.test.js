@@ -8,7 +8,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
 const {
-  GameHost, launch, toolPath, closeAll, windowId, clientGeometry, x11, sleep, until, linesOf,
+  GameHost, launch, toolPath, closeAll, windowId, clientGeometry, x11, sleep, until, linesOf, webProcesses,
 } = require('./harness');
 
 const host = new GameHost();
@@ -72,10 +72,9 @@ test('a page that stops answering cannot keep its window open', async () => {
 test('a page whose content process ended cannot keep its window open', async () => {
   const app = await launch(host, 'local', 'events_close_hung');
   await host.report('listening');
-  const webProcess = x11('ps', '-o', 'pid=,comm=', '--ppid', String(app.proc.pid))
-    .split('\n').map((l) => l.trim().split(/\s+/)).find(([, comm]) => /^WebKitWebProc/.test(comm || ''));
+  const [webProcess] = webProcesses(app);
   assert.ok(webProcess, 'the launcher has a web content process');
-  process.kill(Number(webProcess[0]), 'SIGKILL');
+  process.kill(webProcess, 'SIGKILL');
   x11('wmctrl', '-c', 'Quillmar');
   assert.equal(await exitCode(app), 0);
 });

@@ -155,6 +155,22 @@ function helpersUsing(data) {
   return pids;
 }
 
+// The web content processes of a launch: its descendants named so, whether the engine started
+// them itself or inside its sandbox (where bubblewrap stands between them and the launcher).
+function webProcesses(app) {
+  const descendants = (pid) => {
+    let children = [];
+    try {
+      children = fs.readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+        fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean).map(Number));
+    } catch { /* gone */ }
+    return children.flatMap((child) => [child, ...descendants(child)]);
+  };
+  return descendants(app.proc.pid).filter((pid) => {
+    try { return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'); } catch { return false; }
+  });
+}
+
 // Removes a launch's profile folder once no process writes into it any more. A folder that still
 // cannot be removed is reported and left: cleaning up must never cost a run its results.
 async function removeProfile(data) {
@@ -323,5 +339,5 @@ function pixel(x, y) {
 
 module.exports = {
   GameHost, savedBytes, launch, launcherPath, toolPath, keptProfile, closeAll, windowId, clientGeometry, x11, sleep,
-  until, port, screenshot, pixel, startWeston, helpersUsing, linesOf,
+  until, port, screenshot, pixel, startWeston, helpersUsing, linesOf, webProcesses,
 };

@@ -3,7 +3,7 @@
 'use strict';
 const { test, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const { GameHost, launch, closeAll, windowId, x11, sleep, until, screenshot, pixel } = require('./harness');
+const { GameHost, launch, closeAll, windowId, x11, sleep, until, screenshot, pixel, webProcesses } = require('./harness');
 
 const host = new GameHost();
 before(() => host.start());
@@ -71,7 +71,8 @@ test('a bad certificate: the error page, with no way to proceed', async () => {
 test('a web process killed with SIGKILL: the game page is back by itself', async () => {
   const app = await launch(host, 'loaded');
   await host.report('loaded');
-  const pids = x11('pgrep', '-P', String(app.proc.pid), '-f', 'WebKitWebProcess').trim().split('\n');
+  const pids = webProcesses(app);
+  assert.ok(pids.length > 0, 'the launcher has a web content process');
   host.reports = [];
   for (const pid of pids) process.kill(Number(pid), 'SIGKILL');
   await until(() => /crashed; loading the page again/.test(app.stderr()));

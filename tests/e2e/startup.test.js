@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
-const { GameHost, launch, keptProfile, closeAll, windowId, x11, until } = require('./harness');
+const { GameHost, launch, keptProfile, closeAll, windowId, x11, until, webProcesses: launchedWebProcesses } = require('./harness');
 
 const host = new GameHost();
 before(() => host.start());
@@ -32,18 +32,7 @@ test('web content runs in the engine\'s sandbox, or the launcher says why not', 
     fs.writeFileSync(path.join(secret, 'save.dat'), 'the player\'s own');
     const app = await launch(host, 'loaded');
     await host.report('loaded');
-    // The launcher's descendants, whether the engine started them directly or through bubblewrap.
-    const descendants = (pid) => {
-      let children = [];
-      try {
-        children = fs.readdirSync(`/proc/${pid}/task`).flatMap((task) =>
-          fs.readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean).map(Number));
-      } catch { /* gone */ }
-      return children.flatMap((child) => [child, ...descendants(child)]);
-    };
-    const webProcesses = () => descendants(app.proc.pid).filter((pid) => {
-      try { return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'); } catch { return false; }
-    });
+    const webProcesses = () => launchedWebProcesses(app);
     await until(() => webProcesses().length > 0);
     const namespace = (pid) => fs.readlinkSync(`/proc/${pid}/ns/mnt`);
     const refused = app.stderr().match(/^quillmar: web content runs without the engine's sandbox: (.+)$/m);

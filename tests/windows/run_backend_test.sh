@@ -10,6 +10,7 @@ mkdir -p "$out"
 
 CXX=${CXX:-x86_64-w64-mingw32-g++-posix}
 sources=(
+  platform/body_budget.cpp
   platform/geometry.cpp
   platform/http.cpp
   platform/window_requests.cpp

@@ -996,8 +996,12 @@ void menu_checks(Driver& d, EventLoop& loop, NativeWindow& w, Recorder& r) {
 
   d.on_main([&] { w.menus().minimize(); });
   check(d.wait_for([&] { return w.is_minimized(); }), "the minimise item minimises the window");
-  d.on_main([&] { w.present(); });
-  d.wait_for([&] { return !w.is_minimized(); });
+  // On a busy machine the window manager can lose the first restore of a minimised window
+  // under Wine; asking again is what a player's second click would do.
+  for (int attempt = 0; attempt < 3 && w.is_minimized(); ++attempt) {
+    d.on_main([&] { w.present(); });
+    d.wait_for([&] { return !w.is_minimized(); });
+  }
 
   d.on_main([&] { w.menus().set_menu_bar(std::nullopt); });
   check(d.wait_for([&] {
