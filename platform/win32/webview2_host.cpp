@@ -5,7 +5,10 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/win32/backend_scripts.h"
 #include "platform/win32/com_object.h"
+#include "platform/win32/keyboard_shortcuts.h"
+#include "platform/win32/webview2_keys.h"
 #include "platform/win32/webview2_options.h"
 #include "platform/win32/webview2_requests.h"
 #include "platform/win32/webview2_scheme_bridge.h"
@@ -256,8 +259,16 @@ Result<void> WebViewHost::add_handlers(std::function<void()> on_page_close) {
             wchar_t* text = nullptr;
             if (FAILED(args->get_Source(&source))) return S_OK;
             std::string url = take(source);
-            if (FAILED(args->TryGetWebMessageAsString(&text))) return S_OK;  // not a string
-            if (handlers_.on_message) handlers_.on_message(take(text), std::move(url));
+            if (SUCCEEDED(args->TryGetWebMessageAsString(&text))) {
+              if (handlers_.on_message) handlers_.on_message(take(text), std::move(url));
+              return S_OK;
+            }
+            // Not a string: the only other message is the report of a key the page left alone.
+            wchar_t* json = nullptr;
+            if (FAILED(args->get_WebMessageAsJson(&json))) return S_OK;
+            if (auto key = unhandled_key_report(take(json)); key && handlers_.on_window_event) {
+              handlers_.on_window_event(std::move(*key));
+            }
             return S_OK;
           })
           .get(),
@@ -326,6 +337,47 @@ Result<void> WebViewHost::add_handlers(std::function<void()> on_page_close) {
           .get(),
       &token);
 
+  // Menu shortcuts: the engine's process has the keyboard, so the window's own table is offered
+  // each key press before the page sees it.
+  controller_->add_AcceleratorKeyPressed(
+      make_handler<ICoreWebView2AcceleratorKeyPressedEventHandler>(
+          IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
+          [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+            COREWEBVIEW2_KEY_EVENT_KIND kind{};
+            UINT key = 0;
+            INT data = 0;
+            if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key)) ||
+                FAILED(args->get_KeyEventLParam(&data))) {
+              return S_OK;
+            }
+            const bool system_key = kind == COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN;
+            const bool pressed = system_key || kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
+            auto msg = shortcut_key_message(GetAncestor(parent_, GA_ROOT), system_key, pressed, key,
+                                            static_cast<LPARAM>(data));
+            if (msg && translate_window_shortcut(*msg)) args->put_Handled(TRUE);
+            return S_OK;
+          })
+          .get(),
+      &token);
+
+  // Whether the page plays sound: the display stays awake while it does.
+  if (auto audible = webview_.query<ICoreWebView2_8>(IID_ICoreWebView2_8)) {
+    audible->add_IsDocumentPlayingAudioChanged(
+        make_handler<ICoreWebView2IsDocumentPlayingAudioChangedEventHandler>(
+            IID_ICoreWebView2IsDocumentPlayingAudioChangedEventHandler,
+            [this](ICoreWebView2* sender, IUnknown*) {
+              BOOL playing = FALSE;
+              auto audible = ComPtr(sender).query<ICoreWebView2_8>(IID_ICoreWebView2_8);
+              if (!audible || FAILED(audible->get_IsDocumentPlayingAudio(&playing))) return S_OK;
+              if (handlers_.on_window_event) {
+                handlers_.on_window_event(MediaPlayingChanged{playing != FALSE});
+              }
+              return S_OK;
+            })
+            .get(),
+        &token);
+  }
+
   webview_->add_ProcessFailed(
       make_handler<ICoreWebView2ProcessFailedEventHandler>(
           IID_ICoreWebView2ProcessFailedEventHandler,
@@ -353,6 +405,8 @@ Result<void> WebViewHost::add_startup_scripts(const WebViewSpec& desc) {
   for (const auto& script : desc.startup_scripts) {
     scripts.push_back(guarded_startup_script(script, desc.scriptless_url_prefixes));
   }
+  // In every top document: F11 and Alt+Enter work on any page the window shows.
+  scripts.push_back(guarded_startup_script(std::string(script::unhandled_keys), {}));
   for (const auto& script : scripts) {
     HRESULT result = E_PENDING;
     auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(

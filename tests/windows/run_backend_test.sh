@@ -32,6 +32,7 @@ sources=(
   platform/win32/single_instance.cpp
   platform/win32/system_theme.cpp
   platform/win32/webview2_host.cpp
+  platform/win32/webview2_keys.cpp
   platform/win32/webview2_options.cpp
   platform/win32/webview2_requests.cpp
   platform/win32/webview2_scheme_bridge.cpp
@@ -43,8 +44,16 @@ sources=(
   platform/win32/win32_platform.cpp
   platform/win32/window_icon.cpp
   platform/win32/window_menus.cpp
+  support/json_reader.cpp
+  "$out/win32_scripts.cpp"
   tests/windows/win32_backend_test.cpp
 )
+# The scripts the backend runs in pages, compiled in as the CMake build does.
+cmake "-DOUTPUT=$out/win32_scripts.cpp" -DNAMESPACE=quillmar::platform::win32::script \
+  "-DENTRIES=unhandled_keys=$PWD/platform/win32/scripts/unhandled_keys.js;" \
+  -P cmake/embed_files.cmake
+# Header-only libraries as the Windows CMake build finds them (scripts/windows-deps links them).
+deps_headers=${QUILLMAR_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmar/windows-deps}/headers
 # The WebView2 SDK that scripts/setup restores (see cmake/FindWebView2.cmake).
 wv2_pin=$(sed -n 's:.*<WebView2SdkVersion>\(.*\)</WebView2SdkVersion>.*:\1:p' packaging/windows/webview2-sdk.csproj)
 wv2=${QUILLMAR_WEBVIEW2_SDK:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmar/nuget/microsoft.web.webview2/$wv2_pin}
@@ -52,6 +61,7 @@ wv2_target=$(sed -n 's:.*CORE_WEBVIEW_TARGET_PRODUCT_VERSION L"\([0-9.]*\)".*:\1
   "$wv2/build/native/include/WebView2EnvironmentOptions.h")
 flags=(-std=c++20 -O1 -g0 -Wall -Wextra -Wpedantic -Werror -I.
        -isystem platform/win32/webview2_shims -isystem "$wv2/build/native/include"
+       -isystem "$deps_headers"
        "-DQUILLMAR_WEBVIEW2_TARGET_VERSION=\"$wv2_target\""
        -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX)
 objects=()
