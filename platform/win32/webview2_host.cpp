@@ -223,6 +223,7 @@ Result<void> WebViewHost::start(const WebViewSpec& desc, std::function<void()> o
   }
 
   if (auto added = add_handlers(std::move(on_page_close)); !added) return added;
+  add_download_handlers();
   if (auto added = add_startup_scripts(desc); !added) return added;
   navigate(desc.url);
   return {};
@@ -396,6 +397,54 @@ Result<void> WebViewHost::add_handlers(std::function<void()> on_page_close) {
           .get(),
       &token);
   return {};
+}
+
+void WebViewHost::add_download_handlers() {
+  EventRegistrationToken token{};
+  // Where each navigation started and whether the player started it: a download is one of them.
+  auto note = [this](bool top) {
+    return make_handler<ICoreWebView2NavigationStartingEventHandler>(
+        IID_ICoreWebView2NavigationStartingEventHandler,
+        [this, top](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+          wchar_t* uri = nullptr;
+          BOOL user = FALSE;
+          if (FAILED(args->get_Uri(&uri))) return S_OK;
+          args->get_IsUserInitiated(&user);
+          navigations_.started(take(uri), top, user != FALSE);
+          return S_OK;
+        });
+  };
+  webview_->add_NavigationStarting(note(true).get(), &token);
+  webview_->add_FrameNavigationStarting(note(false).get(), &token);
+
+  auto downloads = webview_.query<ICoreWebView2_4>(IID_ICoreWebView2_4);
+  if (!downloads) return;  // an engine without the event saves nothing unasked either
+  downloads->add_DownloadStarting(
+      make_handler<ICoreWebView2DownloadStartingEventHandler>(
+          IID_ICoreWebView2DownloadStartingEventHandler,
+          [this](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+            ComPtr<ICoreWebView2DownloadOperation> operation;
+            wchar_t* uri = nullptr;
+            wchar_t* proposed = nullptr;
+            if (FAILED(args->get_DownloadOperation(operation.put())) || !operation ||
+                FAILED(operation->get_Uri(&uri))) {
+              return args->put_Cancel(TRUE);
+            }
+            std::string url = take(uri);
+            std::string name;
+            if (SUCCEEDED(args->get_ResultFilePath(&proposed)) && proposed) {
+              name = file_name_of(proposed);
+            }
+            CoTaskMemFree(proposed);
+            auto facts = navigations_.facts(std::move(url), std::move(name));
+            const DownloadDecision decision =
+                handlers_.on_download ? handlers_.on_download(facts) : DownloadDecision{};
+            carry_out_download(loop_, GetAncestor(parent_, GA_ROOT), args, decision,
+                               facts.suggested_name);
+            return S_OK;
+          })
+          .get(),
+      &token);
 }
 
 Result<void> WebViewHost::add_startup_scripts(const WebViewSpec& desc) {

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/webview2_compat.h"
+#include "platform/win32/webview2_downloads.h"
 
 namespace quillmar::platform::win32 {
 
@@ -58,6 +59,7 @@ class WebViewHost {
   Result<void> start(const WebViewSpec& desc, std::function<void()> on_page_close);
   Result<void> add_handlers(std::function<void()> on_page_close);
   Result<void> add_startup_scripts(const WebViewSpec& desc);
+  void add_download_handlers();
 
   HWND parent_;
   EventLoop& loop_;
@@ -66,6 +68,7 @@ class WebViewHost {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
+  RecentNavigations navigations_;
   // Engine callbacks that come after the host has gone find this empty.
   std::shared_ptr<WebViewHost*> self_ = std::make_shared<WebViewHost*>(this);
 };

@@ -31,6 +31,7 @@ sources=(
   platform/win32/profile_lock.cpp
   platform/win32/single_instance.cpp
   platform/win32/system_theme.cpp
+  platform/win32/webview2_downloads.cpp
   platform/win32/webview2_host.cpp
   platform/win32/webview2_keys.cpp
   platform/win32/webview2_options.cpp
@@ -74,7 +75,7 @@ for src in "${sources[@]}"; do
   objects+=("$obj")
 done
 nice -n 10 "$CXX" -static -mwindows -o "$out/win32_backend_test.exe" "${objects[@]}" \
-  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -loleaut32 -ladvapi32 -lshlwapi -liphlpapi
+  -luser32 -lgdi32 -lshell32 -lole32 -lshcore -ldwmapi -lbcrypt -lcomctl32 -luuid -loleaut32 -ladvapi32 -lshlwapi -liphlpapi -lcomdlg32
 
 # The recording link handler: writes the link it is given.
 record="$PWD/$out/opened-link.txt"
