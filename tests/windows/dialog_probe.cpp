@@ -3,6 +3,7 @@
 // of it and its controls, one line each, UTF-8:
 //   window <TAB> class <TAB> text
 //   control <TAB> class <TAB> text        (for every descendant, in the system's order)
+//   control <TAB> Button <TAB> text <TAB> checked|unchecked   (a check box)
 // Line breaks inside a text are written as \n. Exits 0 when the window showed in time, 1 when
 // not. The text is asked of each window with WM_GETTEXT, which another process's controls
 // answer (GetWindowText would give only their captions).
@@ -72,8 +73,18 @@ BOOL CALLBACK find_window(HWND hwnd, LPARAM context) {
   return TRUE;
 }
 
+// "checked" or "unchecked" for a check box, nothing for any other control.
+const char* check_state(HWND hwnd) {
+  const auto type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+  if (class_of(hwnd) != L"Button" || (type != BS_CHECKBOX && type != BS_AUTOCHECKBOX)) return "";
+  DWORD_PTR state = 0;
+  SendMessageTimeoutW(hwnd, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+  return state == BST_CHECKED ? "\tchecked" : "\tunchecked";
+}
+
 BOOL CALLBACK print_control(HWND hwnd, LPARAM) {
-  std::printf("control\t%s\t%s\n", escaped(class_of(hwnd)).c_str(), escaped(text_of(hwnd)).c_str());
+  std::printf("control\t%s\t%s%s\n", escaped(class_of(hwnd)).c_str(),
+              escaped(text_of(hwnd)).c_str(), check_state(hwnd));
   return TRUE;
 }
 

@@ -185,12 +185,45 @@ PY
   uninstalled
   check "uninstall with /REMOVEPROFILE: the profile goes too" \
     "$([ -e "$dir" ] || [ -e "$profile" ] || echo gone)" gone
+
+  # The uninstaller as a player meets it: its confirmation page, then the page with the box that
+  # removes the game data, ticked with its Alt key. Each key is pressed again only when the page
+  # it was for is still there (a busy machine may lose a key to a window not yet ready).
+  wine "$plain" /S
+  mkdir -p "$profile"
+  echo "saved game" >"$profile/save.txt"
+  wine "$dir/Uninstall.exe"
+  title='Quillmar Uninstall'
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title" | head -n 1)
+  page() { wine "$probe" "$title" 5000 2>/dev/null | tr -d '\r'; }
+  press_until() {  # KEY TEXT: presses KEY until the uninstaller's controls show TEXT
+    for _ in $(seq 10); do
+      xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+      xdotool key --clearmodifiers "$1"
+      for _ in $(seq 15); do
+        page | grep -qF "$2" && return 0
+        sleep 0.2
+      done
+    done
+    return 1
+  }
+  box='&Also remove my game data'
+  press_until Return "$box"$'\t'unchecked
+  check "after the confirmation, the game data page, its box not ticked" "$?" 0
+  press_until alt+a "$box"$'\t'checked
+  check "Alt+A ticks the box" "$?" 0
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers Return
+  uninstalled
+  check "the uninstaller's own pages with the box ticked remove program and profile" \
+    "$([ -e "$dir" ] || [ -e "$profile" ] || wine reg query "$key" >/dev/null 2>&1 || echo gone)" gone
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
 }
 build_exe=$build/quillmar.exe
+probe=$build/tests/windows/dialog_probe.exe
 export -f run verified
-export plain signed out build_exe
+export plain signed out build_exe probe
 status=0
 "$root/tests/windows/wine_session.sh" "$out/wineprefix" bash -c run | tee "$out/wine.txt" || status=$?
 wine_passed=$(tail -n 1 "$out/wine.txt" | awk '/passed,/ { print $1 }')
