@@ -118,6 +118,8 @@ class NativeWindow final : public Window {
   HWND hwnd_ = nullptr;
   HWND host_ = nullptr;
   std::unique_ptr<WebViewHost> webview_;
+  // What the web view was made from: a web view whose engine has gone is made again from it.
+  std::optional<WebViewSpec> webview_spec_;
   HICON icon_ = nullptr;
   DropTarget* drop_target_ = nullptr;  // one reference, given back when the window goes
   bool resizable_ = true;

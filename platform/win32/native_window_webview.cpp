@@ -1,4 +1,5 @@
 // The Win32 window's web view: made in the host child, and what the core asks of it.
+#include <cstdio>
 #include <utility>
 
 #include "platform/win32/native_window.h"  // IWYU pragma: associated
@@ -16,6 +17,7 @@ Result<void> NativeWindow::create_webview(const WebViewSpec& desc) {
   auto made = WebViewHost::create(host_, loop_, desc, handlers_, [this] { on_page_close(); });
   if (!made) return made.error();
   webview_ = std::move(*made);
+  webview_spec_ = desc;
   return {};
 }
 
@@ -54,7 +56,21 @@ void NativeWindow::page_confirms(std::string expression, std::function<void(bool
 }
 
 void NativeWindow::load_url(const std::string& url) {
-  if (webview_) webview_->navigate(url);
+  if (!webview_) return;
+  if (!webview_->engine_gone()) return webview_->navigate(url);
+  // The engine's browser process ended: the web view and its environment are dead, and a load
+  // means making them again, in the same child window and profile, at the address asked for.
+  webview_.reset();
+  WebViewSpec spec = *webview_spec_;
+  spec.url = url;
+  auto made = WebViewHost::create(host_, loop_, spec, handlers_, [this] { on_page_close(); });
+  if (!made) {
+    std::fprintf(stderr, "quillmar: the web view could not be made again: %s\n",
+                 made.error().message.c_str());
+    if (handlers_.on_webview_destroyed) handlers_.on_webview_destroyed();
+    return;
+  }
+  webview_ = std::move(*made);
 }
 
 }  // namespace quillmar::platform::win32

@@ -382,15 +382,24 @@ Result<void> WebViewHost::add_handlers(std::function<void()> on_page_close) {
   webview_->add_ProcessFailed(
       make_handler<ICoreWebView2ProcessFailedEventHandler>(
           IID_ICoreWebView2ProcessFailedEventHandler,
-          [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+          [this, weak](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
             COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
             args->get_ProcessFailedKind(&kind);
             if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
               if (handlers_.on_responsiveness) handlers_.on_responsiveness(false);
             } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
                        kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
-              if (handlers_.on_web_process_gone)
-                handlers_.on_web_process_gone(WebProcessEnd::Crashed);
+              if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+                url();  // remembered while the engine can still say it
+                engine_gone_ = true;
+              }
+              // After the engine's callback has returned: the core's answer may replace this
+              // web view.
+              loop_.post([weak, gone = handlers_.on_web_process_gone] {
+                if (auto alive = weak.lock(); alive && *alive && gone) {
+                  gone(WebProcessEnd::Crashed);
+                }
+              });
             }
             return S_OK;
           })
@@ -483,8 +492,9 @@ void WebViewHost::fit() {
 
 std::string WebViewHost::url() const {
   wchar_t* source = nullptr;
-  if (!webview_ || FAILED(webview_->get_Source(&source))) return {};
-  return take(source);
+  if (engine_gone_ || !webview_ || FAILED(webview_->get_Source(&source))) return last_url_;
+  last_url_ = take(source);
+  return last_url_;
 }
 
 Result<void> WebViewHost::execute(const std::string& script) {

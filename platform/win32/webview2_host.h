@@ -54,6 +54,9 @@ class WebViewHost {
   void after_page_scripts(std::function<void(bool)> then);
   void page_confirms(const std::string& expression, std::function<void(bool)> then);
   void navigate(const std::string& url);
+  // The engine's browser process ended: this web view can show nothing more; a new one must be
+  // made (the engine's own rule).
+  bool engine_gone() const { return engine_gone_; }
 
  private:
   Result<void> start(const WebViewSpec& desc, std::function<void()> on_page_close);
@@ -69,6 +72,9 @@ class WebViewHost {
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
   RecentNavigations navigations_;
+  bool engine_gone_ = false;
+  // The address last shown, still known once the engine has gone.
+  mutable std::string last_url_;
   // Engine callbacks that come after the host has gone find this empty.
   std::shared_ptr<WebViewHost*> self_ = std::make_shared<WebViewHost*>(this);
 };
