@@ -13,3 +13,13 @@ check() {
   fi
 }
 export -f check
+
+# The start of a run in a Wine session: the counts from zero, and no profile folder left by an
+# earlier run anywhere in the prefix (the launcher must make its own, and nothing old may pass
+# for this run's).
+begin_run() {
+  passed=0
+  failed=0
+  find "$WINEPREFIX/drive_c/users" -name com.quillmar.launcher -prune -exec rm -rf {} + || true
+}
+export -f begin_run
