@@ -23,30 +23,9 @@ source "$root/tests/windows/checks.sh"
 run() {
   set -uo pipefail
   begin_run
-  rm -f "$log"
-  QUILLMAR_STANDIN_LOG=$(winepath -w "$log" 2>/dev/null)
-  export QUILLMAR_STANDIN_LOG
-
-  LANG=en_US.UTF-8 wine "$app/quillmar.exe" 2>"$out/stderr.txt" &
-  launcher=$!
-  # The stand-in writes its final line after the page's last step; the whole play takes seconds,
-  # but a busy machine may take minutes.
-  for _ in $(seq 3000); do
-    grep -q '^standin finished: ' "$log" 2>/dev/null && break
-    kill -0 "$launcher" 2>/dev/null || break
-    sleep 0.1
-  done
-  for _ in $(seq 600); do
-    kill -0 "$launcher" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$launcher" 2>/dev/null; then
-    import -window root "$out/stuck.png" || true
-    kill "$launcher"
-    check "the program ends after the stand-in closed its window" running ended
-  fi
-  wait "$launcher"
-  check "exit status" "$?" 0
+  # The whole play takes seconds; a busy machine may take minutes.
+  check "the program ends with 0 after the stand-in closed its window" \
+    "$(play_with_standin "$app/quillmar.exe" "$log" "$out/stderr.txt")" 0
   tr -d '\r' <"$out/stderr.txt" >"$out/stderr.log"
   echo "--- the stand-in's record ($log)"
   cat "$log"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "tests/windows/standin_engine/engine.h"
@@ -88,7 +89,10 @@ void PagePlayer::navigated(const std::wstring& uri) {
     home_ = uri;
     origin_ = origin_of(uri);
     root_ = GetAncestor(engine_.parent, GA_ROOT);
-    steps_ = steps();
+    // QUILLMAR_STANDIN_PLAY picks the page: the whole play, or "bundle-type" alone.
+    wchar_t play[32] = {};
+    GetEnvironmentVariableW(L"QUILLMAR_STANDIN_PLAY", play, 32);
+    steps_ = std::wstring_view(play) == L"bundle-type" ? bundle_type_steps() : steps();
     run(0);
   }
   if (uri == home_) ++loads_;
@@ -167,6 +171,52 @@ bool PagePlayer::executed_callback(unsigned id, std::string* script) const {
     }
   }
   return false;
+}
+
+std::vector<PagePlayer::Step> PagePlayer::bundle_type_steps() {
+  Log& log = engine_.log;
+  Engine& engine = engine_;
+  std::vector<Step> all;
+  all.push_back([this, &log, &engine](Next next) {
+    log.line("step the start-up scripts");
+    key_ = invoke_key_of(engine.startup_scripts);
+    log.verdict("the invoke key is in a start-up script", !key_.empty());
+    next();
+  });
+  // The page follows a link to the launcher's own pages: the engine loads them through the
+  // launcher's filter, and their calls come from that origin.
+  all.push_back([this, &log, &engine](Next next) {
+    const std::wstring local = L"http://shell.localhost/";
+    log.line("step the page goes to " + utf8(local));
+    engine.navigations.push_back(local);
+    engine.navigate(local);
+    wait_for(
+        "the launcher's own page",
+        [&engine, local] {
+          return std::any_of(engine.documents.begin(), engine.documents.end(),
+                             [&](const auto& d) { return d.first == local && d.second == 200; });
+        },
+        [this, &log, local, next](bool ok) {
+          log.verdict("the launcher serves its own page", ok, utf8(local));
+          origin_ = origin_of(local);
+          next();
+        });
+  });
+  all.push_back([this, &log](Next next) {
+    log.line("step which installer put the program here");
+    auto x = ipc("plugin:app|bundle_type", "{}");
+    send(x, [x, &log, next] {
+      log.line("bundle_type " + x->response_body);
+      log.verdict("bundle_type is answered",
+                  x->status == 200 && x->header("Shell-Response") == "ok", describe(*x));
+      next();
+    });
+  });
+  all.push_back([this, &log](Next) {
+    log.finish();
+    PostMessageW(root(), WM_CLOSE, 0, 0);
+  });
+  return all;
 }
 
 std::vector<PagePlayer::Step> PagePlayer::steps() {

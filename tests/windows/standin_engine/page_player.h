@@ -37,6 +37,8 @@ class PagePlayer {
   HWND root() const;
 
   std::vector<Step> steps();
+  // Only the launcher's own page asking which installer put the program there.
+  std::vector<Step> bundle_type_steps();
 
   Engine& engine_;
   std::vector<Step> steps_;
