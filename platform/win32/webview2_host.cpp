@@ -230,9 +230,11 @@ Result<void> WebViewHost::add_handlers(std::function<void()> on_page_close) {
   std::weak_ptr<WebViewHost*> weak = self_;
 
   for (const auto& scheme : schemes_) {
-    HRESULT hr = webview_->AddWebResourceRequestedFilter(scheme_filter(scheme).c_str(),
-                                                         COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-    if (FAILED(hr)) return engine_error("the " + scheme + " scheme", hr);
+    for (const auto& filter : {scheme_filter(scheme), scheme_host_filter(scheme)}) {
+      HRESULT hr = webview_->AddWebResourceRequestedFilter(filter.c_str(),
+                                                           COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+      if (FAILED(hr)) return engine_error("the " + scheme + " scheme", hr);
+    }
   }
   webview_->add_WebResourceRequested(
       make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
@@ -348,10 +350,15 @@ Result<void> WebViewHost::add_handlers(std::function<void()> on_page_close) {
 
 Result<void> WebViewHost::add_startup_scripts(const WebViewSpec& desc) {
   // In order, each one added before the next: the engine runs them in the order they were added.
+  // The page compares its own address, which is the engine's form.
+  std::vector<std::string> scriptless;
+  for (const auto& prefix : desc.scriptless_url_prefixes) {
+    scriptless.push_back(engine_address(prefix, schemes_));
+  }
   std::vector<std::wstring> scripts;
-  scripts.push_back(guarded_startup_script(kMessageRelayScript, desc.scriptless_url_prefixes));
+  scripts.push_back(guarded_startup_script(kMessageRelayScript, scriptless));
   for (const auto& script : desc.startup_scripts) {
-    scripts.push_back(guarded_startup_script(script, desc.scriptless_url_prefixes));
+    scripts.push_back(guarded_startup_script(script, scriptless));
   }
   for (const auto& script : scripts) {
     HRESULT result = E_PENDING;
@@ -381,7 +388,7 @@ void WebViewHost::fit() {
 std::string WebViewHost::url() const {
   wchar_t* source = nullptr;
   if (!webview_ || FAILED(webview_->get_Source(&source))) return {};
-  return take(source);
+  return core_address(take(source), schemes_);
 }
 
 Result<void> WebViewHost::execute(const std::string& script) {
@@ -418,7 +425,7 @@ void WebViewHost::page_confirms(const std::string& expression, std::function<voi
 }
 
 void WebViewHost::navigate(const std::string& url) {
-  if (webview_) webview_->Navigate(widen(url).c_str());
+  if (webview_) webview_->Navigate(widen(engine_address(url, schemes_)).c_str());
 }
 
 }  // namespace quillmar::platform::win32
