@@ -54,9 +54,9 @@ run() {
   check "files dropped on the page never load in it" "$(line allow-external-drop)" 0
   check "the settings, in order" "$(grep '^setting ' "$log" | cut -d' ' -f2- | paste -sd' ')" \
     "IsStatusBarEnabled 0 AreDevToolsEnabled 0 IsZoomControlEnabled 0 IsPinchZoomEnabled 0 IsSwipeNavigationEnabled 0 IsScriptEnabled 1 IsGeneralAutofillEnabled 1 IsNonClientRegionSupportEnabled 1"
-  check "the filters: both schemes, every resource context" \
+  check "the filters: both schemes and the hosts under them, every resource context" \
     "$(grep '^filter ' "$log" | cut -d' ' -f2- | paste -sd' ')" \
-    "http://shell.localhost/* context=0 http://ipc.localhost/* context=0"
+    "http://shell.localhost/* context=0 http://*.shell.localhost/* context=0 http://ipc.localhost/* context=0 http://*.ipc.localhost/* context=0"
   # The relay first, then the core's scripts in the order it assembled them, the transport's
   # (with the key) among them; every one added before the first navigation.
   check "start-up scripts before the first navigation" \
@@ -73,33 +73,18 @@ run() {
     "$(grep -m1 '^navigate ' "$log" | cut -d' ' -f2-)" "https://play.quillmar.com/QUILLMAR.html?mp=1"
   check "a crashed page is loaded again, counted against the cap" \
     "$(grep -c 'crashed; loading the page again (1 of 3 within 120 s)' "$out/stderr.log")" 1
+  check "past the cap the error page is shown instead" \
+    "$(grep -c 'crashed again, 4 times within 120 s; showing the error page' "$out/stderr.log")" 1
+  check "the player's Retry is reported" \
+    "$(grep -c 'trying https://play.quillmar.com/QUILLMAR.html?mp=1 again, as the player asked' "$out/stderr.log")" 1
   check "the failed load is reported" \
     "$(grep -c 'could not be loaded (web error status 13); showing the error page' "$out/stderr.log")" 1
 
-  # Each verdict of the page the stand-in played. A fault of the launcher the stand-in has shown
-  # and that is not fixed yet is listed here: it must fail as long as it is listed (a fixed one
-  # is taken off the list), and is reported as known, not as a failure of this test.
-  known=(
-    # The error page's address, shell://error/, is the Linux form: no engine filter catches it
-    # and the engine has no scheme of that name, so on Windows the player never sees the page.
-    "the error page is a document the engine can load from the launcher"
-  )
-  known_failed=0
+  # Each verdict of the page the stand-in played.
   while IFS= read -r verdict; do
-    name=${verdict#* }
-    name=${name%%: *}
-    outcome=${verdict%% *}
-    is_known=no
-    for k in "${known[@]}"; do [ "$k" == "$name" ] && is_known=yes; done
-    if [ "$is_known" == yes ]; then
-      check "stand-in, known fault still there: $name" "$outcome" fail
-      [ "$outcome" == fail ] && known_failed=$((known_failed + 1))
-    else
-      check "stand-in: ${verdict#* }" "$outcome" pass
-    fi
+    check "stand-in: ${verdict#* }" "${verdict%% *}" pass
   done < <(grep -E '^(pass|fail) ' "$log")
-  check "the stand-in's final line" \
-    "$(grep -c "^standin finished: [0-9]* passed, $known_failed failed\$" "$log")" 1
+  check "the stand-in's final line" "$(grep -c '^standin finished: [0-9]* passed, 0 failed$' "$log")" 1
   check "the stand-in gave up waiting for nothing" "$(grep -c '^gave up waiting' "$log")" 0
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]

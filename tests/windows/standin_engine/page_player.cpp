@@ -243,6 +243,13 @@ std::vector<PagePlayer::Step> PagePlayer::steps() {
       return s.starts_with(L"if (window !== window.top");
     });
     log.verdict("every start-up script stops itself outside the top document", guarded);
+    // The error page gets no bridge: the guard names it as the engine loads it.
+    const bool error_page_left_out =
+        std::all_of(scripts.begin(), scripts.end(), [](const std::wstring& s) {
+          return contains(s.substr(0, s.find(L'\n')), R"(["http://error.shell.localhost/"])");
+        });
+    log.verdict("every start-up script leaves out the error page at its engine address",
+                error_page_left_out);
     next();
   });
 
@@ -538,6 +545,44 @@ std::vector<PagePlayer::Step> PagePlayer::steps() {
           next();
         },
         60000);
+  });
+
+  // Past the cap the error page stays until the player decides: its Retry button posts to the
+  // page's own address, which the launcher takes only from that page while it is shown.
+  all.push_back([this, &log, &engine, process_failure](Next next) {
+    log.line("step the page's process keeps failing");
+    const size_t loads = loads_;
+    process_failure();  // the third reload within the period, the last one allowed
+    wait_for(
+        "the third reload", [this, loads] { return loads_ > loads; },
+        [this, &log, &engine, process_failure, next](bool ok) {
+          log.verdict("the launcher loads the page a third time", ok);
+          const size_t served = engine.documents.size();
+          process_failure();
+          wait_for(
+              "the error page", [&engine, served] { return engine.documents.size() > served; },
+              [this, &log, &engine, served, next](bool shown) {
+                const std::wstring page = shown ? engine.documents[served].first : L"";
+                log.verdict(
+                    "past the cap the error page shows",
+                    shown && engine.source == page && engine.documents[served].second == 200,
+                    utf8(page));
+                auto retry = std::make_shared<Exchange>();
+                retry->uri = page + L"retry";
+                retry->headers = {{L"Origin", wide(origin_of(page))}};
+                const size_t loads = loads_;
+                send(retry, [this, retry, &log, loads, next] {
+                  log.verdict("the error page's Retry is taken", retry->status == 204,
+                              describe(*retry));
+                  wait_for(
+                      "the game page after Retry", [this, loads] { return loads_ > loads; },
+                      [&log, next](bool ok) {
+                        log.verdict("Retry loads the game page again", ok);
+                        next();
+                      });
+                });
+              });
+        });
   });
 
   all.push_back([this, &log, &engine](Next next) {
