@@ -1,7 +1,11 @@
 #include "tests/windows/standin_engine/page_player.h"
 
+#include <objbase.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -71,12 +75,16 @@ bool contains(const std::wstring& text, std::string_view part) {
 }  // namespace
 
 PagePlayer::PagePlayer(Engine& engine) : engine_(engine) {
-  char id[33];
-  for (int i = 0; i < 4; ++i) {
-    std::snprintf(id + 8 * i, 9, "%08lx",
-                  static_cast<unsigned long>(GetTickCount64() * 2654435761u + i * 40503u));
+  // The document's id, drawn at random as the transport script draws it: 32 hex digits.
+  GUID guid{};
+  CoCreateGuid(&guid);
+  unsigned char bytes[16];
+  std::memcpy(bytes, &guid, sizeof bytes);
+  for (unsigned char b : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    document_id_ += hex;
   }
-  document_id_ = id;
 }
 
 HWND PagePlayer::root() const {
