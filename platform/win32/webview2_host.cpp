@@ -234,9 +234,11 @@ Result<void> WebViewHost::add_handlers(std::function<void()> on_page_close) {
   std::weak_ptr<WebViewHost*> weak = self_;
 
   for (const auto& scheme : schemes_) {
-    HRESULT hr = webview_->AddWebResourceRequestedFilter(scheme_filter(scheme).c_str(),
-                                                         COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-    if (FAILED(hr)) return engine_error("the " + scheme + " scheme", hr);
+    for (const auto& filter : {scheme_filter(scheme), scheme_host_filter(scheme)}) {
+      HRESULT hr = webview_->AddWebResourceRequestedFilter(filter.c_str(),
+                                                           COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+      if (FAILED(hr)) return engine_error("the " + scheme + " scheme", hr);
+    }
   }
   webview_->add_WebResourceRequested(
       make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
@@ -259,7 +261,7 @@ Result<void> WebViewHost::add_handlers(std::function<void()> on_page_close) {
             wchar_t* source = nullptr;
             wchar_t* text = nullptr;
             if (FAILED(args->get_Source(&source))) return S_OK;
-            std::string url = take(source);
+            std::string url = core_address(take(source), schemes_);
             if (SUCCEEDED(args->TryGetWebMessageAsString(&text))) {
               if (handlers_.on_message) handlers_.on_message(take(text), std::move(url));
               return S_OK;
@@ -458,10 +460,15 @@ void WebViewHost::add_download_handlers() {
 
 Result<void> WebViewHost::add_startup_scripts(const WebViewSpec& desc) {
   // In order, each one added before the next: the engine runs them in the order they were added.
+  // The page compares its own address, which is the engine's form.
+  std::vector<std::string> scriptless;
+  for (const auto& prefix : desc.scriptless_url_prefixes) {
+    scriptless.push_back(engine_address(prefix, schemes_));
+  }
   std::vector<std::wstring> scripts;
-  scripts.push_back(guarded_startup_script(kMessageRelayScript, desc.scriptless_url_prefixes));
+  scripts.push_back(guarded_startup_script(kMessageRelayScript, scriptless));
   for (const auto& script : desc.startup_scripts) {
-    scripts.push_back(guarded_startup_script(script, desc.scriptless_url_prefixes));
+    scripts.push_back(guarded_startup_script(script, scriptless));
   }
   // In every top document: F11 and Alt+Enter work on any page the window shows.
   scripts.push_back(guarded_startup_script(std::string(script::unhandled_keys), {}));
@@ -493,7 +500,7 @@ void WebViewHost::fit() {
 std::string WebViewHost::url() const {
   wchar_t* source = nullptr;
   if (engine_gone_ || !webview_ || FAILED(webview_->get_Source(&source))) return last_url_;
-  last_url_ = take(source);
+  last_url_ = core_address(take(source), schemes_);
   return last_url_;
 }
 
@@ -531,7 +538,7 @@ void WebViewHost::page_confirms(const std::string& expression, std::function<voi
 }
 
 void WebViewHost::navigate(const std::string& url) {
-  if (webview_) webview_->Navigate(widen(url).c_str());
+  if (webview_) webview_->Navigate(widen(engine_address(url, schemes_)).c_str());
 }
 
 }  // namespace quillmar::platform::win32

@@ -43,26 +43,93 @@ std::wstring scheme_filter(std::string_view scheme) {
   return L"http://" + widen(scheme) + L".localhost/*";
 }
 
+std::wstring scheme_host_filter(std::string_view scheme) {
+  return L"http://*." + widen(scheme) + L".localhost/*";
+}
+
+namespace {
+
+// One DNS label: what a host of the core's addresses may be under our schemes' hosts.
+bool is_label(std::string_view text) {
+  return !text.empty() && text.size() <= 63 && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+  });
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+}  // namespace
+
 std::optional<SchemeAddress> scheme_address(std::string_view url,
                                             std::span<const std::string> schemes) {
   constexpr std::string_view kHttp = "http://";
   constexpr std::string_view kHost = ".localhost";
   if (!starts_with_nocase(url, kHttp)) return std::nullopt;
   const std::string_view after = url.substr(kHttp.size());
+  // Only a host: a port or user info makes it another address.
+  const std::string_view authority = after.substr(0, after.find_first_of("/?#"));
+  std::string_view rest = after.substr(authority.size());
   for (const std::string& scheme : schemes) {
     const std::string host = scheme + std::string(kHost);
-    if (!starts_with_nocase(after, host)) continue;
-    std::string_view rest = after.substr(host.size());
-    // Only the host itself: a port, user info or a longer host name is another address.
-    if (!rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#') {
+    std::string core_host;
+    if (authority.size() == host.size() && starts_with_nocase(authority, host)) {
+      core_host = "localhost";
+    } else if (authority.size() > host.size() + 1 &&
+               starts_with_nocase(authority.substr(authority.size() - host.size() - 1),
+                                  "." + host) &&
+               is_label(authority.substr(0, authority.size() - host.size() - 1))) {
+      core_host = lower(authority.substr(0, authority.size() - host.size() - 1));
+    } else {
       continue;
     }
-    std::string uri = scheme + "://localhost";
+    std::string uri = scheme + "://" + core_host;
     if (rest.empty() || rest.front() != '/') uri += '/';
     uri.append(rest);
     return SchemeAddress{scheme, std::move(uri)};
   }
   return std::nullopt;
+}
+
+std::string engine_address(std::string_view url, std::span<const std::string> schemes) {
+  for (const std::string& scheme : schemes) {
+    const std::string prefix = scheme + "://";
+    if (!starts_with_nocase(url, prefix)) continue;
+    const std::string_view after = url.substr(prefix.size());
+    const std::string_view host = after.substr(0, after.find_first_of("/?#"));
+    const std::string_view rest = after.substr(host.size());
+    std::string out = "http://";
+    if (lower(host) != "localhost") {
+      if (!is_label(host)) return std::string(url);  // no form for it: the engine fails it
+      out += lower(host) + '.';
+    }
+    out += scheme + ".localhost";
+    if (rest.empty() || rest.front() != '/') out += '/';
+    out.append(rest);
+    return out;
+  }
+  return std::string(url);
+}
+
+std::string core_address(std::string_view url, std::span<const std::string> schemes) {
+  auto address = scheme_address(url, schemes);
+  if (!address || address->uri.starts_with(address->scheme + "://localhost/")) {
+    return std::string(url);
+  }
+  return address->uri;
+}
+
+std::string core_origin(std::string_view origin, std::span<const std::string> schemes) {
+  if (origin.find_first_of("/?#", std::string_view("http://").size()) != std::string_view::npos) {
+    return std::string(origin);  // not an origin
+  }
+  std::string address = core_address(std::string(origin) + "/", schemes);
+  if (address.size() == origin.size() + 1) return std::string(origin);  // not ours
+  address.pop_back();
+  return address;
 }
 
 Result<SchemeRequest> read_request_head(ICoreWebView2WebResourceRequest* request) {

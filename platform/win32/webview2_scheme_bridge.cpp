@@ -120,6 +120,10 @@ void serve_scheme_request(EventLoop& loop, ICoreWebView2Environment* environment
   auto address = scheme_address(head->uri, schemes);
   if (!address) return;  // not ours: the engine goes on as usual
   head->uri = std::move(address->uri);
+  // A page on a host under our schemes is known to the core by its own form of that origin.
+  if (const std::string* origin = head->headers.find("Origin")) {
+    head->headers.set("Origin", core_origin(*origin, schemes));
+  }
 
   ComPtr<ICoreWebView2Deferral> deferral;
   args->GetDeferral(deferral.put());

@@ -8,9 +8,9 @@
 #   osslsigncode verifies against that certificate;
 # - a silent install puts the program folder's files, the Start-menu shortcut with its icon and
 #   the uninstall entry where they belong, marks the installed launcher as installed by this
-#   installer (bundle_type "nsis": the marker is read from the installed file, as the launcher
-#   reads it; running it needs a WebView2 engine Wine does not have) and, with no runtime and no
-#   network, says in one line that the WebView2 Runtime could not be fetched;
+#   installer, and the installed launcher, run once with the stand-in engine in place of the
+#   loader, answers its own page's bundle_type with "nsis"; with no runtime and no network, the
+#   install says in one line that the WebView2 Runtime could not be fetched;
 # - a second install over the first (the signed installer) keeps the player's profile and finds
 #   a runtime that the registry records;
 # - a silent uninstall leaves nothing of the install behind but the profile; with
@@ -60,7 +60,8 @@ check "nothing staged for a refused tree" "$(find "$out"/refuse-* -name quillmar
 rm -rf "$out"/refuse-*
 
 # --- The installers: one as configured, one signed with a throw-away certificate.
-cmake --build "$build" --target quillmar quillmar_marker_tool >/dev/null
+cmake --build "$build" --target quillmar quillmar_marker_tool standin_engine >/dev/null
+standin_dll=$build/tests/windows/standin_engine/dll/WebView2Loader.dll
 (cd "$build" && cpack -G NSIS -B "$out/plain" >"$out/plain.log")
 plain=$out/plain/quillmar-0.1.0-win64.exe
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$out/sign.key" -out "$out/sign.pem" -days 2 \
@@ -135,6 +136,19 @@ run() {
   check "the built launcher itself is left unmarked" \
     "$(grep -c -a -o '__SHELL_BUNDLE_TYPE_VAR_UNK' "$build_exe")" 1
   check "the loader is the build's" "$(cmp -s "$dir/WebView2Loader.dll" "$(dirname "$build_exe")/WebView2Loader.dll" && echo same)" same
+  # The installed launcher itself answers which installer put it there. Wine has no WebView2
+  # engine: for this one run the stand-in takes the installed loader's place, and its page goes
+  # to the launcher's own pages (the only ones that may ask) and asks; the loader is put back.
+  cp "$dir/WebView2Loader.dll" "$out/installed-loader.dll"
+  cp "$standin_dll" "$dir/WebView2Loader.dll"
+  check "the installed launcher runs with the stand-in engine and ends with 0" \
+    "$(play_with_standin "$dir/quillmar.exe" "$out/bundle-type.log" "$out/bundle-type-stderr.txt" \
+      QUILLMAR_STANDIN_PLAY=bundle-type)" 0
+  cat "$out/bundle-type.log"
+  check "the installed launcher's bundle_type" \
+    "$(grep -m1 '^bundle_type ' "$out/bundle-type.log" | cut -d' ' -f2-)" '"nsis"'
+  check "the stand-in's verdicts" "$(grep -c '^standin finished: [0-9]* passed, 0 failed$' "$out/bundle-type.log")" 1
+  cp "$out/installed-loader.dll" "$dir/WebView2Loader.dll"
   check "no runtime and no network: one line says so" "$(tr -d '\r' <"$dir/install.log")" \
     "The WebView2 Runtime is not installed and could not be downloaded from Microsoft; Quillmar will ask for it when it starts."
   # The shortcut: its target and an icon location (link flags 0x2 and 0x40), the launcher's icon.
@@ -223,7 +237,7 @@ PY
 build_exe=$build/quillmar.exe
 probe=$build/tests/windows/dialog_probe.exe
 export -f run verified
-export plain signed out build_exe probe
+export plain signed out build_exe probe standin_dll
 status=0
 "$root/tests/windows/wine_session.sh" "$out/wineprefix" bash -c run | tee "$out/wine.txt" || status=$?
 wine_passed=$(tail -n 1 "$out/wine.txt" | awk '/passed,/ { print $1 }')

@@ -19,10 +19,7 @@ source "$root/tests/windows/checks.sh"
 
 run() {
   set -uo pipefail
-  passed=0
-  failed=0
-  # Nothing left from an earlier run may pass for this run's profile folder.
-  find "$WINEPREFIX/drive_c/users" -name com.quillmar.launcher -prune -exec rm -rf {} + || true
+  begin_run
   rm -f "$out/missing-runtime.png" "$record"
   printf '#!/bin/sh\nprintf "%%s\\n" "$1" > "%s"\n' "$record" >"$out/record-link.sh"
   chmod +x "$out/record-link.sh"

@@ -233,6 +233,7 @@ TEST(Settings, AnOlderRuntimeGetsWhatItHasAndARefusalFails) {
 TEST(Schemes, FiltersCatchEachSchemesHost) {
   EXPECT_EQ(scheme_filter("shell"), L"http://shell.localhost/*");
   EXPECT_EQ(scheme_filter("ipc"), L"http://ipc.localhost/*");
+  EXPECT_EQ(scheme_host_filter("shell"), L"http://*.shell.localhost/*");
 }
 
 TEST(Schemes, AddressesBecomeTheCoresForm) {
@@ -249,7 +250,15 @@ TEST(Schemes, AddressesBecomeTheCoresForm) {
       {"http://ipc.localhost/plugin%3Awindow%7Ccenter",
        {{"ipc", "ipc://localhost/plugin%3Awindow%7Ccenter"}}},
       {"HTTP://IPC.LOCALHOST/greet", {{"ipc", "ipc://localhost/greet"}}},
+      // A host under a scheme's host is the core's address on that host (the error page's).
+      {"http://error.shell.localhost/", {{"shell", "shell://error/"}}},
+      {"http://Error.Shell.localhost/retry?x#y", {{"shell", "shell://error/retry?x#y"}}},
+      {"http://error.shell.localhost", {{"shell", "shell://error/"}}},
       // Other addresses are not ours, however close.
+      {"http://a.b.shell.localhost/", std::nullopt},
+      {"http://a@shell.localhost/", std::nullopt},
+      {"http://error.shell.localhost:81/", std::nullopt},
+      {"http://.shell.localhost/", std::nullopt},
       {"https://ipc.localhost/greet", std::nullopt},
       {"http://ipc.localhost:8080/greet", std::nullopt},
       {"http://ipc.localhost.example.com/greet", std::nullopt},
@@ -267,6 +276,39 @@ TEST(Schemes, AddressesBecomeTheCoresForm) {
       EXPECT_EQ(got->uri, c.want->second);
     }
   }
+}
+
+// What the core navigates to and reads back: its own addresses go to the engine in the form
+// the filters catch, and a page under a scheme's host comes back in the core's form; the front
+// end keeps the name pages and the access rules know it by.
+TEST(Schemes, AddressesBetweenTheCoreAndTheEngine) {
+  const std::vector<std::string> schemes = {"shell", "ipc"};
+  struct Case {
+    const char* core;
+    const char* engine;
+  };
+  const Case both_ways[] = {
+      {"shell://error/", "http://error.shell.localhost/"},
+      {"shell://error/retry", "http://error.shell.localhost/retry"},
+      {"https://play.quillmar.com/QUILLMAR.html?mp=1",
+       "https://play.quillmar.com/QUILLMAR.html?mp=1"},
+      {"http://shell.localhost/", "http://shell.localhost/"},
+  };
+  for (const auto& c : both_ways) {
+    SCOPED_TRACE(c.core);
+    EXPECT_EQ(engine_address(c.core, schemes), c.engine);
+    EXPECT_EQ(core_address(c.engine, schemes), c.core);
+  }
+  EXPECT_EQ(engine_address("shell://localhost/index.html", schemes),
+            "http://shell.localhost/index.html");
+  EXPECT_EQ(engine_address("shell://error", schemes), "http://error.shell.localhost/");
+  // No form for a host that is not one label: left for the engine to fail.
+  EXPECT_EQ(engine_address("shell://a.b/", schemes), "shell://a.b/");
+
+  EXPECT_EQ(core_origin("http://error.shell.localhost", schemes), "shell://error");
+  EXPECT_EQ(core_origin("http://shell.localhost", schemes), "http://shell.localhost");
+  EXPECT_EQ(core_origin("https://play.quillmar.com", schemes), "https://play.quillmar.com");
+  EXPECT_EQ(core_origin("null", schemes), "null");
 }
 
 // A request as the engine hands it: method, URL, headers in order, and a content stream.

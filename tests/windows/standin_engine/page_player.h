@@ -1,0 +1,55 @@
+// The page the stand-in plays once the launcher has opened its first address: calls as the
+// bridge's scripts make them, on both carriers, events of the engine, and a check of each answer
+// and of what it changed. Each step and its verdict go to the log; the steps run one after the
+// other from the UI thread's posted messages and timers.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct Engine;
+struct Exchange;
+
+class PagePlayer {
+ public:
+  explicit PagePlayer(Engine& engine);
+  // A navigation to `uri` has loaded (the engine raised its events).
+  void navigated(const std::wstring& uri);
+
+ private:
+  using Next = std::function<void()>;
+  using Step = std::function<void(Next)>;
+
+  void run(size_t at);
+  // Calls `check` every 50 ms until it answers true, or says why it gave up after `limit_ms`.
+  void wait_for(std::string what, std::function<bool()> check, std::function<void(bool)> then,
+                UINT limit_ms = 30000);
+  std::shared_ptr<Exchange> ipc(const std::string& cmd, const std::string& json);
+  void send(std::shared_ptr<Exchange> exchange, Next then);
+  void post_message(const std::string& text);
+  bool executed_callback(unsigned id, std::string* script = nullptr) const;
+  HWND root() const;
+
+  std::vector<Step> steps();
+  // Only the launcher's own page asking which installer put the program there.
+  std::vector<Step> bundle_type_steps();
+
+  Engine& engine_;
+  std::vector<Step> steps_;
+  std::wstring home_;
+  std::string origin_;
+  std::string key_;
+  std::string document_id_;
+  unsigned next_callback_ = 1000;
+  size_t loads_ = 0;  // game-page loads so far
+  bool started_ = false;
+  HWND root_ = nullptr;
+};
+
+}  // namespace standin
