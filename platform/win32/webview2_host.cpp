@@ -470,8 +470,8 @@ Result<void> WebViewHost::add_startup_scripts(const WebViewSpec& desc) {
   for (const auto& script : desc.startup_scripts) {
     scripts.push_back(guarded_startup_script(script, scriptless));
   }
-  // In every top document: F11 and Alt+Enter work on any page the window shows.
-  scripts.push_back(guarded_startup_script(std::string(script::unhandled_keys), {}));
+  // The report of keys the page left alone, in the same documents as the bridge.
+  scripts.push_back(guarded_startup_script(std::string(script::unhandled_keys), scriptless));
   for (const auto& script : scripts) {
     HRESULT result = E_PENDING;
     auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(

@@ -151,21 +151,34 @@ void PagePlayer::send(std::shared_ptr<Exchange> exchange, Next then) {
 }
 
 void PagePlayer::post_message(const std::string& text) {
+  post(quoted(text), text);
+}
+
+void PagePlayer::post(const std::string& json, std::optional<std::string> as_string) {
   struct Args final : Com<StubICoreWebView2WebMessageReceivedEventArgs> {
-    Args(std::wstring source, std::wstring text)
+    Args(std::wstring source, std::wstring json, std::optional<std::wstring> text)
         : Com({&IID_ICoreWebView2WebMessageReceivedEventArgs}),
           source(std::move(source)),
+          json(std::move(json)),
           text(std::move(text)) {}
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return copy_out(source, out); }
     HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* out) override {
-      return copy_out(wide(quoted(utf8(text))), out);
+      return copy_out(json, out);
     }
+    // As the engine documents it: a message that is not a string has no string form.
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override {
-      return copy_out(text, out);
+      if (!text) {
+        if (out) *out = nullptr;
+        return E_INVALIDARG;
+      }
+      return copy_out(*text, out);
     }
-    std::wstring source, text;
+    std::wstring source, json;
+    std::optional<std::wstring> text;
   };
-  auto args = make<Args>(engine_.source, wide(text));
+  std::optional<std::wstring> text;
+  if (as_string) text = wide(*as_string);
+  auto args = make<Args>(engine_.source, wide(json), std::move(text));
   engine_.message_received.raise(
       engine_.view, static_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args.get()));
 }
@@ -330,6 +343,34 @@ std::vector<PagePlayer::Step> PagePlayer::steps() {
             next();
           });
     });
+  });
+
+  // Keys the page left alone, as its start-up script reports them: F11 and Alt+Enter toggle full
+  // screen, a key with another modifier does nothing (were it to toggle, F11 after it would
+  // leave the window framed and the wait would fail).
+  all.push_back([this, &log](Next next) {
+    log.line("step keys the page left alone");
+    HWND window = root();
+    auto framed = [window] {
+      return (GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+    };
+    post(R"(["unhandled-key","F11",false,true,false,false])");
+    post(R"(["unhandled-key","F11",false,false,false,false])");
+    wait_for(
+        "F11 to make the window full screen", [framed] { return !framed(); },
+        [this, &log, next, framed](bool ok) {
+          log.verdict("F11 enters full screen, Ctrl+F11 is left alone", ok);
+          post(R"(["unhandled-key","Enter",true,false,false,false])");
+          wait_for(
+              "Alt+Enter to give the window its frame back", framed, [this, &log, next](bool back) {
+                RECT c{};
+                GetClientRect(root(), &c);
+                log.verdict("Alt+Enter leaves full screen with the size from before",
+                            back && c.right == 800 && c.bottom == 600,
+                            "client " + std::to_string(c.right) + "x" + std::to_string(c.bottom));
+                next();
+              });
+        });
   });
 
   all.push_back([this, &log](Next next) {

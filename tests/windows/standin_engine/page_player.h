@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class PagePlayer {
   std::shared_ptr<Exchange> ipc(const std::string& cmd, const std::string& json);
   void send(std::shared_ptr<Exchange> exchange, Next then);
   void post_message(const std::string& text);
+  // A message of any JSON value; only a string has `as_string`.
+  void post(const std::string& json, std::optional<std::string> as_string = std::nullopt);
   bool executed_callback(unsigned id, std::string* script = nullptr) const;
   HWND root() const;
 
