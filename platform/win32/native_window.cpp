@@ -212,6 +212,12 @@ void NativeWindow::on_position_changed() {
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     if (webview_) webview_->fit();
   }
+  const ShownStateChanged shown{fullscreen_, IsIconic(hwnd_) != FALSE};
+  if (shown.fullscreen != reported_shown_.fullscreen ||
+      shown.minimized != reported_shown_.minimized) {
+    reported_shown_ = shown;
+    raise(shown);
+  }
   if (fullscreen_ && !IsIconic(hwnd_)) {
     // Full screen covers its display. A window manager that answers an earlier request late
     // (X under Wine) may still move it; it goes back, and its answer to that is the one told.

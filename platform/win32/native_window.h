@@ -138,6 +138,8 @@ class NativeWindow final : public Window {
   WindowRequestTimer deadline_;
   // What the core was last told of the window's size and position.
   std::optional<PhysicalSize> reported_size_;
+  // Full screen and minimised as last told: the keep-awake decision follows them.
+  ShownStateChanged reported_shown_{};
   std::optional<PhysicalPosition> reported_position_;
 };
 

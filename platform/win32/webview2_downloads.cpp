@@ -41,7 +41,9 @@ void RecentNavigations::started(std::string uri, bool top_document, bool user_in
 }
 
 DownloadStart RecentNavigations::facts(std::string url, std::string suggested_name) const {
+  // No navigation seen for it: not a frame's that the engine reported, and not the player's.
   DownloadStart start;
+  start.top_document = true;
   for (auto it = recent_.rbegin(); it != recent_.rend(); ++it) {
     if (it->uri != url) continue;
     start.top_document = it->top_document;

@@ -20,8 +20,9 @@ class RecentNavigations {
   // player's click or key press started it.
   void started(std::string uri, bool top_document, bool user_initiated);
   // What is known of a download from `url`: its latest navigation says where it started and
-  // whether the player started it. A download with no navigation behind it is counted as
-  // neither, so the core refuses it.
+  // whether the player started it. A download with no navigation behind it (a script's own, or
+  // one forgotten among many later navigations) is counted as not the player's, so the core
+  // refuses it.
   DownloadStart facts(std::string url, std::string suggested_name) const;
 
  private:

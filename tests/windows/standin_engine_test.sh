@@ -80,6 +80,10 @@ run() {
   check "the failed load is reported" \
     "$(grep -c 'could not be loaded (web error status 13); showing the error page' "$out/stderr.log")" 1
 
+  check "refused downloads are told, by origin only and why" \
+    "$(grep 'download refused' "$out/stderr.log" | tr -d '\r' | paste -sd'|')" \
+    "quillmar: download refused (not started by the player): from https://play.quillmar.com|quillmar: download refused (started in a child frame): from https://ads.example|quillmar: download refused (not started by the player): from https://play.quillmar.com"
+
   # Each verdict of the page the stand-in played.
   while IFS= read -r verdict; do
     check "stand-in: ${verdict#* }" "${verdict%% *}" pass

@@ -27,13 +27,13 @@ TEST(RecentNavigations, TheLatestNavigationToTheAddressSaysWhereAndWho) {
     bool user_gesture;
   };
   const Case cases[] = {
-      // Forgotten among many later navigations: counted as nobody's.
-      {"https://game.example/save.dat", false, false},
-      {"https://ads.example/file.exe", false, false},
+      // Forgotten among many later navigations: counted as not the player's.
+      {"https://game.example/save.dat", true, false},
+      {"https://ads.example/file.exe", true, false},
       {"https://game.example/late.dat", true, true},
       {"https://game.example/p39", true, true},
-      // No navigation behind it (a script's own download): neither.
-      {"https://game.example/other.dat", false, false},
+      // No navigation behind it (a script's own download): not the player's.
+      {"https://game.example/other.dat", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);

@@ -90,6 +90,11 @@ struct Engine : std::enable_shared_from_this<Engine> {
   Handlers<ICoreWebView2ContentLoadingEventHandler> content_loading;
   Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
   Handlers<ICoreWebView2ProcessFailedEventHandler> process_failed;
+  Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
+  Handlers<ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting;
+  Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting;
+  Handlers<ICoreWebView2IsDocumentPlayingAudioChangedEventHandler> audio_changed;
+  bool playing_audio = false;  // what the page's media does, as the page player sets it
 
   std::vector<std::shared_ptr<void>> held_requests;  // requests whose deferral is open
   std::unique_ptr<PagePlayer> player;

@@ -92,10 +92,15 @@ class NavigationCompletedArgs final : public Com<StubICoreWebView2NavigationComp
   int http_;
 };
 
-class WebView final : public Com<StubICoreWebView2> {
+// Up to the eighth version of the interface: downloads (4) and the playing-audio state (8) are
+// what the launcher asks of the later ones.
+class WebView final : public Com<StubICoreWebView2_8> {
  public:
   explicit WebView(std::shared_ptr<Engine> engine)
-      : Com({&IID_ICoreWebView2}), engine_(std::move(engine)) {}
+      : Com({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4,
+             &IID_ICoreWebView2_5, &IID_ICoreWebView2_6, &IID_ICoreWebView2_7,
+             &IID_ICoreWebView2_8}),
+        engine_(std::move(engine)) {}
   ~WebView() override { engine_->view = nullptr; }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
@@ -171,7 +176,19 @@ class WebView final : public Com<StubICoreWebView2> {
   STANDIN_EVENT(NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler,
                 navigation_completed)
   STANDIN_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, process_failed)
+  STANDIN_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler,
+                navigation_starting)
+  STANDIN_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler,
+                frame_navigation_starting)
+  STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler, download_starting)
+  STANDIN_EVENT(IsDocumentPlayingAudioChanged,
+                ICoreWebView2IsDocumentPlayingAudioChangedEventHandler, audio_changed)
 #undef STANDIN_EVENT
+  HRESULT STDMETHODCALLTYPE get_IsDocumentPlayingAudio(BOOL* playing) override {
+    if (!playing) return E_POINTER;
+    *playing = engine_->playing_audio;
+    return S_OK;
+  }
 
  private:
   std::shared_ptr<Engine> engine_;

@@ -373,6 +373,8 @@ std::vector<PagePlayer::Step> PagePlayer::steps() {
         });
   });
 
+  for (auto& step : game_steps()) all.push_back(std::move(step));
+
   all.push_back([this, &log](Next next) {
     log.line("step a command the game page may not call");
     auto x = ipc("plugin:app|bundle_type", "{}");

@@ -40,6 +40,8 @@ class PagePlayer {
   HWND root() const;
 
   std::vector<Step> steps();
+  // The game's sound and the player's downloads.
+  std::vector<Step> game_steps();
   // Only the launcher's own page asking which installer put the program there.
   std::vector<Step> bundle_type_steps();
 

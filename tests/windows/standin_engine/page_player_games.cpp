@@ -1,0 +1,234 @@
+// What a game does besides calling the bridge: it plays sound, and the player saves a file from
+// it. The engine's events for both, raised as the engine documents them, and what the launcher
+// does with them checked where it shows: the thread's execution state, and the download's
+// arguments after the launcher's own save dialog (driven here as the player would fill it).
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "tests/windows/standin_engine/engine.h"
+#include "tests/windows/standin_engine/page_player.h"
+
+namespace standin {
+namespace {
+
+constexpr EXECUTION_STATE kAwake = ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED;
+
+// Whether this thread (the launcher's UI thread, which runs the stand-in's tasks) keeps the
+// display awake. The system answers the state it replaces, so it is read by putting a state and
+// putting the answer back.
+bool display_kept_awake() {
+  const EXECUTION_STATE was = SetThreadExecutionState(kAwake);
+  SetThreadExecutionState(was ? was : ES_CONTINUOUS);
+  return (was & ES_DISPLAY_REQUIRED) != 0;
+}
+
+class NavigationStartingArgs final : public Com<StubICoreWebView2NavigationStartingEventArgs> {
+ public:
+  NavigationStartingArgs(std::wstring uri, bool user)
+      : Com({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)), user_(user) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_out(uri_, uri); }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override {
+    *user = user_;
+    return S_OK;
+  }
+
+ private:
+  std::wstring uri_;
+  bool user_;
+};
+
+class DownloadOperation final : public Com<StubICoreWebView2DownloadOperation> {
+ public:
+  explicit DownloadOperation(std::wstring uri)
+      : Com({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_out(uri_, uri); }
+
+ private:
+  std::wstring uri_;
+};
+
+class Deferral final : public Com<StubICoreWebView2Deferral> {
+ public:
+  explicit Deferral(bool& completed) : Com({&IID_ICoreWebView2Deferral}), completed_(completed) {}
+  HRESULT STDMETHODCALLTYPE Complete() override {
+    completed_ = true;
+    return S_OK;
+  }
+
+ private:
+  bool& completed_;
+};
+
+// A download's arguments, recording what the launcher made of it.
+struct Download final : Com<StubICoreWebView2DownloadStartingEventArgs> {
+  Download(std::wstring uri, std::wstring proposed)
+      : Com({&IID_ICoreWebView2DownloadStartingEventArgs}),
+        uri(std::move(uri)),
+        result_path(std::move(proposed)) {}
+  HRESULT STDMETHODCALLTYPE
+  get_DownloadOperation(ICoreWebView2DownloadOperation** operation) override {
+    return hand_out(make<DownloadOperation>(uri), operation);
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
+    *value = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
+    cancel = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResultFilePath(LPWSTR* path) override {
+    return copy_out(result_path, path);
+  }
+  HRESULT STDMETHODCALLTYPE put_ResultFilePath(LPCWSTR path) override {
+    if (!path) return E_INVALIDARG;
+    result_path = path;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    *value = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
+    deferred = true;
+    return hand_out(make<Deferral>(completed), deferral);
+  }
+
+  std::wstring uri, result_path;
+  BOOL cancel = FALSE, handled = FALSE;
+  bool deferred = false, completed = false;
+};
+
+// The save dialog the launcher shows: a visible dialog of this thread, owned by `owner`.
+HWND save_dialog(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND found = nullptr;
+  } search{owner};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (IsWindowVisible(window) && std::wstring_view(name) == L"#32770" &&
+            GetWindow(window, GW_OWNER) == s->owner) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+std::vector<PagePlayer::Step> PagePlayer::game_steps() {
+  Log& log = engine_.log;
+  Engine& engine = engine_;
+  std::vector<Step> all;
+
+  // The window has left full screen by now: only the sound keeps the display awake.
+  all.push_back([this, &log, &engine](Next next) {
+    log.line("step the page plays sound");
+    const bool before = display_kept_awake();
+    engine.playing_audio = true;
+    engine.audio_changed.raise(engine.view, static_cast<IUnknown*>(nullptr));
+    wait_for(
+        "the display to be kept awake", [] { return display_kept_awake(); },
+        [this, &log, &engine, before, next](bool during) {
+          engine.playing_audio = false;
+          engine.audio_changed.raise(engine.view, static_cast<IUnknown*>(nullptr));
+          wait_for(
+              "the display to be let go", [] { return !display_kept_awake(); },
+              [&log, before, during, next](bool after) {
+                log.verdict("the display is kept awake while the page plays sound, and only then",
+                            !before && during && after,
+                            std::string("awake before: ") + (before ? "yes" : "no") +
+                                ", while playing: " + (during ? "yes" : "no") +
+                                ", let go after: " + (after ? "yes" : "no"));
+                next();
+              });
+        });
+  });
+
+  auto navigation = [&engine](bool top, const std::wstring& uri, bool user) {
+    auto args = make<NavigationStartingArgs>(uri, user);
+    auto* raw = static_cast<ICoreWebView2NavigationStartingEventArgs*>(args.get());
+    (top ? engine.navigation_starting : engine.frame_navigation_starting).raise(engine.view, raw);
+  };
+  auto download = [&engine](const std::wstring& uri) {
+    auto args = make<Download>(uri, L"C:\\users\\player\\Downloads\\save.dat");
+    engine.download_starting.raise(
+        engine.view, static_cast<ICoreWebView2DownloadStartingEventArgs*>(args.get()));
+    return args;
+  };
+
+  all.push_back([&log, navigation, download](Next next) {
+    log.line("step downloads the player did not start in the game's document");
+    auto unasked = download(L"https://play.quillmar.com/unasked.dat");
+    navigation(false, L"https://ads.example/frame.dat", true);
+    auto framed = download(L"https://ads.example/frame.dat");
+    navigation(true, L"https://play.quillmar.com/scripted.dat", false);
+    auto scripted = download(L"https://play.quillmar.com/scripted.dat");
+    bool ok = true;
+    for (const auto& d : {unasked, framed, scripted}) {
+      ok = ok && d->cancel && !d->deferred && d->result_path.ends_with(L"\\save.dat");
+    }
+    log.verdict("each is cancelled at once, nothing asked and no path given", ok);
+    next();
+  });
+
+  all.push_back([this, &log, navigation, download](Next next) {
+    log.line("step the player saves a file");
+    navigation(true, L"https://play.quillmar.com/save.dat?slot=1", true);
+    auto saved = download(L"https://play.quillmar.com/save.dat?slot=1");
+    const bool held = saved->deferred && !saved->cancel && !saved->completed;
+    log.verdict("the download waits for the player", held);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring chosen =
+        std::wstring(temp) + L"standin-chosen-" + std::to_wstring(GetCurrentProcessId()) + L".dat";
+    HWND owner = root();
+    wait_for(
+        "the launcher's save dialog", [owner] { return save_dialog(owner) != nullptr; },
+        [this, &log, saved, chosen, owner, next](bool shown) {
+          HWND dialog = save_dialog(owner);
+          // The file name box of the system's dialog: an edit box, in a combo box on newer
+          // systems (cmb13), alone on older ones (edt1).
+          HWND box = nullptr;
+          if (dialog) {
+            box = GetDlgItem(dialog, 0x47c);
+            if (!box) box = GetDlgItem(dialog, 0x480);
+          }
+          wchar_t name[MAX_PATH] = {};
+          if (box) GetWindowTextW(box, name, MAX_PATH);
+          log.verdict("the save dialog opens with the suggested name",
+                      shown && dialog && std::wstring_view(name) == L"save.dat", utf8(name));
+          if (box) {
+            SetWindowTextW(box, chosen.c_str());
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+          }
+          wait_for(
+              "the launcher to finish with the download", [saved] { return saved->completed; },
+              [&log, saved, chosen, next](bool done) {
+                log.verdict(
+                    "the file goes where the player chose, with no download bubble",
+                    done && !saved->cancel && saved->handled && saved->result_path == chosen,
+                    utf8(saved->result_path));
+                next();
+              });
+        });
+  });
+  return all;
+}
+
+}  // namespace standin
