@@ -7,7 +7,8 @@
 // - `bench_emit {event, count, payload}`: emits the event `count` times to everyone, each through
 //   the core's delivery; `bench_evaluate` with the same arguments runs the same delivery script
 //   (naming the calling page's listeners of the event) `count` times as bare evaluations.
-//   Together they measure what the core adds to delivering an event.
+//   Together they measure what the core adds to delivering an event. With `guarded: true`,
+//   `bench_evaluate` runs the script behind the calling document's test, as the core sends it.
 #include "app/bench_commands.h"
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/application.h"
 #include "bridge/channel.h"
 #include "bridge/event_scripts.h"
+#include "bridge/page_delivery.h"
 #include "commands/binding.h"
 #include "support/json_reader.h"
 
@@ -85,6 +87,7 @@ bool bench_events(Invocation& call) {
   auto event = args.required<std::string>("event");
   auto count = args.required<uint32_t>("count");
   auto payload = args.optional<nlohmann::json>("payload").value_or(nullptr);
+  const bool guarded = args.optional<bool>("guarded").value_or(false);
   if (!args.ok()) return args.fail(call);
   if (count > kMaxEvents) {
     call.responder.fail("count is larger than 1,000,000");
@@ -104,7 +107,8 @@ bool bench_events(Invocation& call) {
       return true;
     }
     const auto ids = app->events().ids(call.webview_label, event);
-    const std::string script = delivery_script(event, write_json(payload), ids);
+    std::string script = delivery_script(event, write_json(payload), ids);
+    if (guarded) script = for_document(calling_document(call.headers), script);
     for (uint32_t i = 0; i < count; ++i) (void)page->native->evaluate_script(script);
   }
   call.responder.ok(nullptr);

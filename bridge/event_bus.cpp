@@ -65,8 +65,8 @@ void EventBus::emit(std::string_view event, const nlohmann::json& payload,
   if (targets.empty()) return;
   const std::string payload_json = write_json(payload);
   for (auto& target : targets) {
-    run_in_page(loop_, std::move(target.page), target.document,
-                delivery_script(event, payload_json, target.ids));
+    run_in_page_in_turn(loop_, std::move(target.page), target.document,
+                        delivery_script(event, payload_json, target.ids));
   }
 }
 

@@ -45,6 +45,17 @@ std::string shows_document(const std::vector<std::string>& documents) {
   return out;
 }
 
+bool run_in_page_in_turn(platform::EventLoop& loop, std::weak_ptr<WindowEntry> window,
+                         std::string_view document, std::string script) {
+  if (!loop.can_run_now()) return run_in_page(loop, std::move(window), document, std::move(script));
+  auto entry = window.lock();
+  if (entry && entry->native && entry->native->has_webview()) {
+    (void)entry->native->evaluate_script(document.empty() ? std::move(script)
+                                                          : for_document(document, script));
+  }
+  return true;
+}
+
 bool run_in_page(platform::EventLoop& loop, std::weak_ptr<WindowEntry> window,
                  std::string_view document, std::string script, ScriptDone done) {
   if (!document.empty()) script = for_document(document, script);

@@ -45,6 +45,12 @@ using ScriptDone = std::function<void(Result<void>)>;
 bool run_in_page(platform::EventLoop& loop, std::weak_ptr<WindowEntry> window,
                  std::string_view document, std::string script, ScriptDone done = {});
 
+// run_in_page, but at once when the caller is on the main thread with nothing waiting in the
+// loop: the page sees the scripts in the same order either way, and the trip through the loop
+// costs more than a small script's hand-over itself (an event's delivery).
+bool run_in_page_in_turn(platform::EventLoop& loop, std::weak_ptr<WindowEntry> window,
+                         std::string_view document, std::string script);
+
 // `script` behind the document test that run_in_page applies.
 std::string for_document(std::string_view document, std::string_view script);
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "bare_window.h"
+
 namespace {
 
 void answer(WebKitURISchemeRequest* request, GBytes* body, const char* type) {
@@ -73,15 +75,7 @@ int main(int argc, char** argv) {
   const char* read = std::getenv("QUILLMAR_BARE_READ_REQUEST");
   read_request = read && std::strcmp(read, "1") == 0;
   // A persistent profile, as the launcher has.
-  gchar* profile = g_build_filename(g_get_user_data_dir(), "quillmar-bare-baseline", nullptr);
-  WebKitWebsiteDataManager* data =
-      webkit_website_data_manager_new("base-data-directory", profile, nullptr);
-  g_free(profile);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  if (argc >= 4) {
-    GTlsCertificate* cert = g_tls_certificate_new_from_file(argv[2], nullptr);
-    if (cert) webkit_web_context_allow_tls_certificate_for_host(context, cert, argv[3]);
-  }
+  WebKitWebContext* context = bare_context(argc, argv, "quillmar-bare-baseline");
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_web_context_register_uri_scheme(context, "ipc", on_ipc, nullptr, nullptr);
   webkit_web_context_register_uri_scheme(context, "bulk", on_bulk, nullptr, nullptr);
@@ -89,15 +83,5 @@ int main(int argc, char** argv) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
   }
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "Quillmar");
-  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 720);
-  gtk_window_fullscreen(GTK_WINDOW(window));
-  GtkWidget* view = webkit_web_view_new_with_context(context);
-  gtk_container_add(GTK_CONTAINER(window), view);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
-  gtk_widget_show_all(window);
-  gtk_main();
-  return 0;
+  return show_bare(webkit_web_view_new_with_context(context), argv[1]);
 }

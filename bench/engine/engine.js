@@ -8,6 +8,7 @@ const { GameHost, launch, sleep, port } = require('../../tests/e2e/harness');
 const runs = Number(process.env.QUILLMAR_BENCH_RUNS || 5);
 const bare = [process.env.QUILLMAR_BARE_WEBVIEW, '', process.env.QUILLMAR_E2E_CERT, '127.0.0.1'];
 const gameUrl = (query = '') => `https://127.0.0.1:${port}/QUILLMAR.html?mp=1${query}`;
+const posted = [process.env.QUILLMAR_BARE_POSTED, gameUrl(), bare[2], bare[3]];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const peakRss = (pid) => Number(/VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 
@@ -28,6 +29,7 @@ async function measure(host, scenario, local, command, reportName) {
   const rows = { startLauncher: [], startBare: [], rssLauncher: [], rssBare: [],
                  seqLauncher: [], seqBare: [], par8Launcher: [], par8Bare: [],
                  seqBareRead: [], par8BareRead: [],
+                 seqPosted: [], par8Posted: [], seqPostedReply: [], par8PostedReply: [],
                  bulkLauncher: [], bulkBare: [] };
   for (let i = 0; i < runs; i++) {
     const l = await measure(host, 'loaded', 'none', undefined, 'loaded');
@@ -42,6 +44,12 @@ async function measure(host, scenario, local, command, reportName) {
     const br = await measure(host, 'bench_echo', 'none', [bare[0], gameUrl(), bare[2], bare[3]], 'roundtrip');
     delete process.env.QUILLMAR_BARE_READ_REQUEST;
     rows.seqBareRead.push(br.value.sequential); rows.par8BareRead.push(br.value.inFlight8);
+    // The comparator: a posted message answered by a script evaluation, and the engine's own
+    // answer to a posted message.
+    const pm = await measure(host, 'bench_posted', 'none', posted, 'roundtrip');
+    rows.seqPosted.push(pm.value.sequential); rows.par8Posted.push(pm.value.inFlight8);
+    const pr = await measure(host, 'bench_posted_reply', 'none', posted, 'roundtrip');
+    rows.seqPostedReply.push(pr.value.sequential); rows.par8PostedReply.push(pr.value.inFlight8);
     const lb = await measure(host, 'local_bench', 'bench_stream', undefined, 'bulk');
     const bb = await measure(host, 'bench_bulk', 'none', [bare[0], gameUrl(), bare[2], bare[3]], 'bulk');
     if (typeof lb.value !== 'number' || typeof bb.value !== 'number') throw new Error(`bulk: ${lb.value} / ${bb.value}`);
@@ -58,6 +66,14 @@ async function measure(host, scenario, local, command, reportName) {
   line('round trip, 8 in flight (per call)', m.par8Launcher, m.par8Bare, 'ms');
   line('  against an echo reading the request', m.seqLauncher, m.seqBareRead, 'ms');
   line('  8 in flight, same', m.par8Launcher, m.par8BareRead, 'ms');
+  const against = (what, a, b) =>
+    console.log(`${what.padEnd(46)} ${a.toFixed(3).padStart(9)} ms / ${b.toFixed(3).padStart(9)} ms  ratio ${(a / b).toFixed(3)}`);
+  against('invoke / posted-message echo, sequential', m.seqLauncher, m.seqPosted);
+  against('invoke / posted-message echo, 8 in flight', m.par8Launcher, m.par8Posted);
+  against('posted message with reply / echo, sequential', m.seqPostedReply, m.seqPosted);
+  against('posted message with reply / echo, 8 in flight', m.par8PostedReply, m.par8Posted);
+  against('bare scheme echo / posted-message echo, sequential', m.seqBare, m.seqPosted);
+  against('bare scheme echo / posted-message echo, 8 in flight', m.par8Bare, m.par8Posted);
   const mibps = (ms) => 16 / (ms / 1000);
   console.log(`16 MiB channel message to the page  launcher ${mibps(m.bulkLauncher).toFixed(0)} MiB/s  bare ${mibps(m.bulkBare).toFixed(0)} MiB/s  throughput ratio ${(m.bulkBare / m.bulkLauncher).toFixed(3)}`);
   fs.writeFileSync(path.join(__dirname, '../../build/engine-bench.json'), JSON.stringify({ rows, medians: m }, null, 2));

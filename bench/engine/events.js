@@ -58,12 +58,14 @@ async function moves(host, rate, seconds) {
 (async () => {
   const host = new GameHost();
   await host.start();
-  const rows = { emit: [], bare: [], ratio: [], issued: [], delivered: [], frameMedian: [], frameP95: [], frameMax: [] };
+  const rows = { emit: [], bare: [], ratio: [], guarded: [], guardedRatio: [], issued: [], delivered: [], frameMedian: [], frameP95: [], frameMax: [] };
   for (let i = 0; i < runs; i++) {
     const d = await delivery(host);
     rows.emit.push(d.emit);
     rows.bare.push(d.bare);
     rows.ratio.push(d.emit / d.bare);
+    rows.guarded.push(d.guarded);
+    rows.guardedRatio.push(d.emit / d.guarded);
     const m = await moves(host, 300, 4);
     rows.issued.push(m.issuedPerSecond);
     rows.delivered.push(m.moves / m.seconds);
@@ -75,6 +77,7 @@ async function moves(host, rate, seconds) {
   const m = Object.fromEntries(Object.entries(rows).map(([k, v]) => [k, median(v)]));
   console.log(`medians of ${runs} runs`);
   console.log(`one event delivered through the core  ${(m.emit * 1000).toFixed(1)} µs  bare evaluation ${(m.bare * 1000).toFixed(1)} µs  ratio ${m.ratio.toFixed(3)} (per-run ratios ${rows.ratio.map((r) => r.toFixed(3)).join(', ')})`);
+  console.log(`  against a bare evaluation of the script behind its document test  ${(m.guarded * 1000).toFixed(1)} µs  ratio ${m.guardedRatio.toFixed(3)} (per-run ratios ${rows.guardedRatio.map((r) => r.toFixed(3)).join(', ')})`);
   console.log(`window moves: ${m.issued.toFixed(0)} moves/s issued, ${m.delivered.toFixed(0)} move events/s delivered to the page`);
   console.log(`frame time while moving: median ${m.frameMedian.toFixed(1)} ms, p95 ${m.frameP95.toFixed(1)} ms, max ${m.frameMax.toFixed(1)} ms`);
   fs.writeFileSync(path.join(__dirname, '../../build/engine-events.json'), JSON.stringify({ rows, medians: m }, null, 2));

@@ -1,5 +1,7 @@
 // UI-process instructions per call under callgrind: the launcher's `greet` against the bare
-// echo scheme. Counting is on only while the page makes its calls (see e2e.countedCalls).
+// echo scheme and the posted-message echo. Counting is on only while the page makes its calls (see e2e.countedCalls).
+// QUILLMAR_CALLGRIND_KEEP=<folder> keeps each run's profile there (read it with
+// callgrind_annotate), to see where the instructions go.
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -11,9 +13,10 @@ const calls = 500;
 const gameUrl = `https://127.0.0.1:${port}/QUILLMAR.html?mp=1`;
 const launcher = process.env.QUILLMAR_E2E_LAUNCHER;
 const bare = [process.env.QUILLMAR_BARE_WEBVIEW, gameUrl, process.env.QUILLMAR_E2E_CERT, '127.0.0.1'];
+const posted = [process.env.QUILLMAR_BARE_POSTED, ...bare.slice(1)];
 
 // Runs `command` under callgrind and answers the instructions counted per call.
-async function instructionsPerCall(host, scenario, local, command) {
+async function instructionsPerCall(host, scenario, local, command, name) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmar-callgrind-'));
   const out = path.join(dir, 'callgrind.out');
   const app = await launch(host, scenario, local,
@@ -27,6 +30,13 @@ async function instructionsPerCall(host, scenario, local, command) {
   execFileSync('callgrind_control', ['-d', pid], { stdio: 'ignore' });
   const dump = fs.readdirSync(dir).map((f) => path.join(dir, f)).find((f) => f !== out);
   const total = Number(/^totals:\s+(\d+)/m.exec(fs.readFileSync(dump, 'utf8'))[1]);
+  const keep = process.env.QUILLMAR_CALLGRIND_KEEP;
+  if (keep) {
+    fs.mkdirSync(keep, { recursive: true });
+    let n = 0;
+    while (fs.existsSync(path.join(keep, `${name}-${n}.out`))) n++;
+    fs.copyFileSync(dump, path.join(keep, `${name}-${n}.out`));
+  }
   app.proc.kill('SIGKILL');
   await app.exited;
   fs.rmSync(dir, { recursive: true, force: true });
@@ -41,14 +51,15 @@ const repeats = Number(process.env.QUILLMAR_BENCH_RUNS || 3);
   await host.start();
   // Main-loop activity that depends on timing (timers, redraws) varies a few per cent between
   // runs: each figure is the median of `repeats`.
-  const rows = { launcher: [], bare: [], reading: [] };
+  const rows = { launcher: [], bare: [], reading: [], posted: [] };
   for (let i = 0; i < repeats; i++) {
-    rows.launcher.push(await instructionsPerCall(host, 'local_bench', 'count_invoke', [launcher]));
+    rows.launcher.push(await instructionsPerCall(host, 'local_bench', 'count_invoke', [launcher], 'launcher'));
     delete process.env.QUILLMAR_BARE_READ_REQUEST;
-    rows.bare.push(await instructionsPerCall(host, 'count_echo', 'none', bare));
+    rows.bare.push(await instructionsPerCall(host, 'count_echo', 'none', bare, 'bare'));
     process.env.QUILLMAR_BARE_READ_REQUEST = '1';
-    rows.reading.push(await instructionsPerCall(host, 'count_echo', 'none', bare));
+    rows.reading.push(await instructionsPerCall(host, 'count_echo', 'none', bare, 'reading'));
     delete process.env.QUILLMAR_BARE_READ_REQUEST;
+    rows.posted.push(await instructionsPerCall(host, 'count_posted', 'none', posted, 'posted'));
   }
   await host.stop();
   const m = Object.fromEntries(Object.entries(rows).map(([k, v]) => [k, median(v)]));
@@ -56,5 +67,6 @@ const repeats = Number(process.env.QUILLMAR_BENCH_RUNS || 3);
   console.log(`UI-process instructions per call, medians of ${repeats} runs of ${calls} calls`);
   line('against the bare echo', m.bare);
   line('against a bare echo that reads the request', m.reading);
+  line('against the posted-message echo', m.posted);
   fs.writeFileSync(path.join(__dirname, '../../build/engine-instructions.json'), JSON.stringify({ rows, medians: m }, null, 2));
 })().catch((e) => { console.error(e); process.exit(1); });

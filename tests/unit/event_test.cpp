@@ -5,6 +5,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
@@ -415,6 +416,39 @@ TEST_F(EventTest, TheDeliveryScriptCarriesThePayloadAsSent) {
         << c.name;
     window("main")->clear_scripts();
   }
+}
+
+// The page sees its scripts in the order the core made them, whether an event is handed over at
+// once (made on the main thread with nothing queued) or through the loop (made on another
+// thread, or behind a script already queued for the page).
+TEST_F(EventTest, AnEventKeepsItsPlaceAmongThePagesScripts) {
+  listen("tick", scope("Any"));
+  window("main")->clear_scripts();
+  const auto ticks = [&] {
+    std::vector<std::string> seen;
+    for (const auto& script : window("main")->scripts()) {
+      const auto d = parse_delivery(script);
+      seen.push_back(d ? "tick " + d->payload.dump() : script);
+    }
+    window("main")->clear_scripts();
+    return seen;
+  };
+  using Seen = std::vector<std::string>;
+
+  app_.events().emit("tick", 1, EventDelivery::everyone());
+  EXPECT_EQ(ticks(), Seen{"tick 1"}) << "nothing queued: the page has it before the loop turns";
+
+  run_in_page(sim_.loop(), app_.window("main"), {}, "queued()");
+  app_.events().emit("tick", 2, EventDelivery::everyone());
+  EXPECT_EQ(ticks(), Seen{}) << "behind a queued script it waits its turn";
+  run();
+  EXPECT_EQ(ticks(), (Seen{"queued()", "tick 2"}));
+
+  std::thread([&] { app_.events().emit("tick", 3, EventDelivery::everyone()); }).join();
+  app_.events().emit("tick", 4, EventDelivery::everyone());
+  EXPECT_EQ(ticks(), Seen{}) << "made on another thread, it goes through the loop";
+  run();
+  EXPECT_EQ(ticks(), (Seen{"tick 3", "tick 4"}));
 }
 
 // ---- built-in events ----

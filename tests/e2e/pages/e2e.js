@@ -33,6 +33,23 @@ window.e2e.proceed = async function proceed(name) {
   }
 };
 
+// The comparator's call (bench/engine/bare_posted.cpp): posted as JSON text to the `echo`
+// message handler and settled by the script the program evaluates in answer.
+window.e2e.postedCall = (() => {
+  const pending = new Map();
+  let next = 0;
+  return () => new Promise((resolve) => {
+    window.__postedAnswer ??= (id, value) => {
+      const settle = pending.get(id);
+      pending.delete(id);
+      settle(value);
+    };
+    const id = ++next;
+    pending.set(id, resolve);
+    window.webkit.messageHandlers.echo.postMessage(JSON.stringify({ id, method: 'greet', params: { name: 'bench' } }));
+  });
+})();
+
 // Milliseconds per round trip of `call`, one at a time and eight in flight.
 window.e2e.roundTrips = async function roundTrips(call, n = 2000) {
   for (let i = 0; i < 200; i++) await call();
