@@ -84,6 +84,26 @@ run() {
     "$(grep 'download refused' "$out/stderr.log" | tr -d '\r' | paste -sd'|')" \
     "quillmar: download refused (not started by the player): from https://play.quillmar.com|quillmar: download refused (started in a child frame): from https://ads.example|quillmar: download refused (not started by the player): from https://play.quillmar.com"
 
+  # The engine's browser process ends: the launcher makes a new web view in the same window.
+  exit_log=$out/browser-exit.log
+  check "after the browser process ended, the program still ends with 0" \
+    "$(play_with_standin "$app/quillmar.exe" "$exit_log" "$out/browser-exit-stderr.txt" \
+      QUILLMAR_STANDIN_PLAY=browser-exit)" 0
+  echo "--- the browser process's end ($exit_log)"
+  cat "$exit_log"
+  check "a second environment, on the same profile" \
+    "$(grep '^user-data-folder ' "$exit_log" | sort -u | wc -l) $(grep -c '^create-environment' "$exit_log")" "1 2"
+  check "the dead web view's controller is closed before the new environment is made" \
+    "$(awk '/^step the browser process exits/ { on = 1 } on && /^create-environment/ { exit }
+            on && /^controller-close/ { n++ } END { print n + 0 }' "$exit_log")" 1
+  check "the reload is counted against the cap" \
+    "$(grep -c 'crashed; loading the page again (1 of 3 within 120 s)' "$out/browser-exit-stderr.txt")" 1
+  check "the new web view's stand-in finished" \
+    "$(grep -c '^standin finished: [0-9]* passed, 0 failed$' "$exit_log")" 1
+  while IFS= read -r verdict; do
+    check "stand-in after the browser's end: ${verdict#* }" "${verdict%% *}" pass
+  done < <(grep -E '^(pass|fail) ' "$exit_log")
+
   # Each verdict of the page the stand-in played.
   while IFS= read -r verdict; do
     check "stand-in: ${verdict#* }" "${verdict%% *}" pass

@@ -97,10 +97,15 @@ void PagePlayer::navigated(const std::wstring& uri) {
     home_ = uri;
     origin_ = origin_of(uri);
     root_ = GetAncestor(engine_.parent, GA_ROOT);
-    // QUILLMAR_STANDIN_PLAY picks the page: the whole play, or "bundle-type" alone.
+    // QUILLMAR_STANDIN_PLAY picks the page: the whole play, "bundle-type" alone, or the
+    // browser process's end ("browser-exit", which hands over to "after-browser-exit").
     wchar_t play[32] = {};
     GetEnvironmentVariableW(L"QUILLMAR_STANDIN_PLAY", play, 32);
-    steps_ = std::wstring_view(play) == L"bundle-type" ? bundle_type_steps() : steps();
+    const std::wstring_view mode = play;
+    steps_ = mode == L"bundle-type"          ? bundle_type_steps()
+             : mode == L"browser-exit"       ? browser_exit_steps()
+             : mode == L"after-browser-exit" ? after_browser_exit_steps()
+                                             : steps();
     run(0);
   }
   if (uri == home_) ++loads_;

@@ -42,6 +42,9 @@ class PagePlayer {
   std::vector<Step> steps();
   // The game's sound and the player's downloads.
   std::vector<Step> game_steps();
+  // The engine's browser process ends, and the web view the launcher makes after it.
+  std::vector<Step> browser_exit_steps();
+  std::vector<Step> after_browser_exit_steps();
   // Only the launcher's own page asking which installer put the program there.
   std::vector<Step> bundle_type_steps();
 

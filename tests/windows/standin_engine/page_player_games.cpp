@@ -231,4 +231,62 @@ std::vector<PagePlayer::Step> PagePlayer::game_steps() {
   return all;
 }
 
+// The engine's browser process ends: by the engine's rule that web view is dead, and the
+// launcher must make a new one. The first engine raises the failure; the launcher's new
+// environment is a second engine in this process, which finds what the first left for it in the
+// process environment and checks the web view it is asked to make.
+std::vector<PagePlayer::Step> PagePlayer::browser_exit_steps() {
+  Log& log = engine_.log;
+  Engine& engine = engine_;
+  std::vector<Step> all;
+  all.push_back([&log, &engine](Next) {
+    log.line("step the browser process exits");
+    SetEnvironmentVariableW(L"QUILLMAR_STANDIN_PLAY", L"after-browser-exit");
+    SetEnvironmentVariableW(L"QUILLMAR_STANDIN_FIRST_SCRIPTS",
+                            std::to_wstring(engine.startup_scripts.size()).c_str());
+    struct Args final : Com<StubICoreWebView2ProcessFailedEventArgs> {
+      Args() : Com({&IID_ICoreWebView2ProcessFailedEventArgs}) {}
+      HRESULT STDMETHODCALLTYPE
+      get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+        *kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+        return S_OK;
+      }
+    };
+    auto args = make<Args>();
+    engine.process_failed.raise(engine.view,
+                                static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
+    // Nothing more from this engine: the next step is the new one's.
+  });
+  return all;
+}
+
+std::vector<PagePlayer::Step> PagePlayer::after_browser_exit_steps() {
+  Log& log = engine_.log;
+  Engine& engine = engine_;
+  std::vector<Step> all;
+  all.push_back([this, &log, &engine](Next next) {
+    log.line("step a new web view after the browser process exited");
+    wchar_t first[16] = {};
+    GetEnvironmentVariableW(L"QUILLMAR_STANDIN_FIRST_SCRIPTS", first, 16);
+    log.verdict("the new web view gets every start-up script again",
+                std::to_wstring(engine.startup_scripts.size()) == first,
+                std::to_string(engine.startup_scripts.size()) + " of " + utf8(first));
+    log.verdict(
+        "it shows the game page again",
+        home_.starts_with(L"https://") && home_.find(L"/QUILLMAR.html") != std::wstring::npos,
+        utf8(home_));
+    RECT client{};
+    GetClientRect(root(), &client);
+    log.verdict("it fills the same window",
+                engine.bounds.right - engine.bounds.left == client.right &&
+                    engine.bounds.bottom - engine.bounds.top == client.bottom);
+    next();
+  });
+  all.push_back([this, &log](Next) {
+    log.finish();
+    PostMessageW(root(), WM_CLOSE, 0, 0);
+  });
+  return all;
+}
+
 }  // namespace standin
