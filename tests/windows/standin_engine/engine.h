@@ -111,6 +111,8 @@ struct Engine : std::enable_shared_from_this<Engine> {
   void raise_navigation_completed(bool success, COREWEBVIEW2_WEB_ERROR_STATUS status,
                                   int http_status);
   void raise_content_loading();
+  // One of the engine's processes failed, as `kind` says.
+  void raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
   // The launcher closed the controller: no event reaches it from now on.
   void close();
   bool caught_by_filter(const std::wstring& uri) const;

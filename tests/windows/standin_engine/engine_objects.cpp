@@ -299,6 +299,21 @@ void Engine::raise_navigation_completed(bool success, COREWEBVIEW2_WEB_ERROR_STA
                              static_cast<ICoreWebView2NavigationCompletedEventArgs*>(args.get()));
 }
 
+void Engine::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  struct Args final : Com<StubICoreWebView2ProcessFailedEventArgs> {
+    explicit Args(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
+        : Com({&IID_ICoreWebView2ProcessFailedEventArgs}), kind_(kind) {}
+    HRESULT STDMETHODCALLTYPE
+    get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* out) override {
+      *out = kind_;
+      return S_OK;
+    }
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+  };
+  auto args = make<Args>(kind);
+  process_failed.raise(view, static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
+}
+
 void Engine::navigate(std::wstring uri) {
   std::weak_ptr<Engine> weak = weak_from_this();
   tasks.post([weak, uri] {

@@ -544,17 +544,7 @@ std::vector<PagePlayer::Step> PagePlayer::steps() {
   });
 
   auto process_failure = [&engine] {
-    struct Args final : Com<StubICoreWebView2ProcessFailedEventArgs> {
-      Args() : Com({&IID_ICoreWebView2ProcessFailedEventArgs}) {}
-      HRESULT STDMETHODCALLTYPE
-      get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
-        *kind = COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
-        return S_OK;
-      }
-    };
-    auto args = make<Args>();
-    engine.process_failed.raise(engine.view,
-                                static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
+    engine.raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
   };
 
   all.push_back([this, &log, process_failure](Next next) {

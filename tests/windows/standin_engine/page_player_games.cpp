@@ -244,17 +244,7 @@ std::vector<PagePlayer::Step> PagePlayer::browser_exit_steps() {
     SetEnvironmentVariableW(L"QUILLMAR_STANDIN_PLAY", L"after-browser-exit");
     SetEnvironmentVariableW(L"QUILLMAR_STANDIN_FIRST_SCRIPTS",
                             std::to_wstring(engine.startup_scripts.size()).c_str());
-    struct Args final : Com<StubICoreWebView2ProcessFailedEventArgs> {
-      Args() : Com({&IID_ICoreWebView2ProcessFailedEventArgs}) {}
-      HRESULT STDMETHODCALLTYPE
-      get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
-        *kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
-        return S_OK;
-      }
-    };
-    auto args = make<Args>();
-    engine.process_failed.raise(engine.view,
-                                static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
+    engine.raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
     // Nothing more from this engine: the next step is the new one's.
   });
   return all;
