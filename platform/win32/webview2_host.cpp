@@ -465,11 +465,16 @@ Result<void> WebViewHost::add_startup_scripts(const WebViewSpec& desc) {
   for (const auto& prefix : desc.scriptless_url_prefixes) {
     scriptless.push_back(engine_address(prefix, schemes_));
   }
+  // The page's `ipc` global comes first, then the relay that hands what it sends to the engine's
+  // channel (both before any page script runs), then the bridge.
   std::vector<std::wstring> scripts;
-  scripts.push_back(guarded_startup_script(kMessageRelayScript, scriptless));
   for (const auto& script : desc.startup_scripts) {
     scripts.push_back(guarded_startup_script(script, scriptless));
+    if (scripts.size() == 1) {
+      scripts.push_back(guarded_startup_script(kMessageRelayScript, scriptless));
+    }
   }
+  if (scripts.empty()) scripts.push_back(guarded_startup_script(kMessageRelayScript, scriptless));
   // The report of keys the page left alone, in the same documents as the bridge.
   scripts.push_back(guarded_startup_script(std::string(script::unhandled_keys), scriptless));
   for (const auto& script : scripts) {

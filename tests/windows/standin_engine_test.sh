@@ -57,15 +57,16 @@ run() {
   check "the filters: both schemes and the hosts under them, every resource context" \
     "$(grep '^filter ' "$log" | cut -d' ' -f2- | paste -sd' ')" \
     "http://shell.localhost/* context=0 http://*.shell.localhost/* context=0 http://ipc.localhost/* context=0 http://*.ipc.localhost/* context=0"
-  # The relay first, then the core's scripts in the order it assembled them, the transport's
-  # (with the key) among them; every one added before the first navigation.
+  # The page's frozen `ipc` global first, the relay to the engine's channel next, then the core's
+  # scripts in the order it assembled them, the transport's (with the key) among them; every one
+  # added before the first navigation.
   check "start-up scripts before the first navigation" \
     "$(grep -E '^(startup-script|navigate) ' "$log" | head -n 1 | cut -d' ' -f1)" startup-script
-  check "the first start-up script is the message relay" \
-    "$(grep '^startup-script 1 ' "$log" | grep -c 'first-line=;(function () {')" 1
-  check "the bridge's first scripts, in the order the core assembles them" \
+  check "the second start-up script is the message relay" \
+    "$(grep '^startup-script 2 ' "$log" | grep -c 'first-line=;(function () {')" 1
+  check "the first scripts, in the order the core assembles them" \
     "$(grep '^startup-script ' "$log" | head -n 4 | sed 's/.*first-line=//' | cut -c1-30 | paste -sd'|')" \
-    ";(function () {|// Installed by the web view i|// First start-up script of ev|// Second start-up script: the"
+    "// Installed by the web view i|;(function () {|// First start-up script of ev|// Second start-up script: the"
   check "the start-up scripts are numbered in order" \
     "$(grep '^startup-script ' "$log" | cut -d' ' -f2 | paste -sd' ')" \
     "$(seq -s' ' 1 "$(grep -c '^startup-script ' "$log")")"

@@ -262,9 +262,10 @@ std::vector<PagePlayer::Step> PagePlayer::steps() {
     key_ = invoke_key_of(engine.startup_scripts);
     log.verdict("the invoke key is in a start-up script", !key_.empty());
     const auto& scripts = engine.startup_scripts;
-    log.verdict("the first start-up script relays posted messages",
-                !scripts.empty() && contains(scripts[0], "__SHELL_IPC_MESSAGE__") &&
-                    contains(scripts[0], "chrome.webview"));
+    log.verdict("the first start-up script defines the page's ipc global, the second relays it",
+                scripts.size() > 1 && contains(scripts[0], "Object.defineProperty(window, 'ipc'") &&
+                    contains(scripts[1], "__SHELL_IPC_MESSAGE__") &&
+                    contains(scripts[1], "chrome.webview"));
     const bool guarded = std::all_of(scripts.begin(), scripts.end(), [](const std::wstring& s) {
       return s.starts_with(L"if (window !== window.top");
     });
