@@ -105,6 +105,19 @@ run() {
     check "stand-in after the browser's end: ${verdict#* }" "${verdict%% *}" pass
   done < <(grep -E '^(pass|fail) ' "$exit_log")
 
+  # A local page's window menu: its shortcut pressed in the web view reaches the item.
+  menu_log=$out/menu-shortcut.log
+  check "with a window menu, the program still ends with 0" \
+    "$(play_with_standin "$app/quillmar.exe" "$menu_log" "$out/menu-shortcut-stderr.txt" \
+      QUILLMAR_STANDIN_PLAY=menu-shortcut)" 0
+  echo "--- a window menu's shortcut ($menu_log)"
+  sed -n '/^step /,$p' "$menu_log"
+  check "the menu's stand-in finished" \
+    "$(grep -c '^standin finished: [0-9]* passed, 0 failed$' "$menu_log")" 1
+  while IFS= read -r verdict; do
+    check "stand-in with a window menu: ${verdict#* }" "${verdict%% *}" pass
+  done < <(grep -E '^(pass|fail) ' "$menu_log")
+
   # Each verdict of the page the stand-in played.
   while IFS= read -r verdict; do
     check "stand-in: ${verdict#* }" "${verdict%% *}" pass

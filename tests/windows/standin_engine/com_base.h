@@ -67,6 +67,14 @@ HRESULT hand_out(const ComPtr<T>& made, I** out) {
   return S_OK;
 }
 
+// A value handed out through a property getter's out parameter.
+template <class T, class V>
+HRESULT answer(T* out, V value) {
+  if (!out) return E_POINTER;
+  *out = static_cast<T>(value);
+  return S_OK;
+}
+
 // Text handed out the COM way: the caller frees it with CoTaskMemFree.
 HRESULT copy_out(const std::wstring& text, LPWSTR* out);
 

@@ -64,6 +64,9 @@ struct Exchange {
   std::string header(std::string_view name) const;
 };
 
+// Status, Shell-Response and the start of the body, for a verdict's detail.
+std::string describe(const Exchange& x);
+
 struct Engine : std::enable_shared_from_this<Engine> {
   Log log;
   UiTasks tasks;
@@ -94,6 +97,8 @@ struct Engine : std::enable_shared_from_this<Engine> {
   Handlers<ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting;
   Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting;
   Handlers<ICoreWebView2IsDocumentPlayingAudioChangedEventHandler> audio_changed;
+  Handlers<ICoreWebView2AcceleratorKeyPressedEventHandler> accelerator_key;
+  ICoreWebView2Controller* controller = nullptr;  // the launcher holds it
   bool playing_audio = false;  // what the page's media does, as the page player sets it
 
   std::vector<std::shared_ptr<void>> held_requests;  // requests whose deferral is open

@@ -202,7 +202,9 @@ class Controller final : public Com<StubICoreWebView2Controller4> {
         engine_(std::move(engine)),
         view_(make<WebView>(engine_).get()) {
     engine_->view = view_.get();
+    engine_->controller = this;
   }
+  ~Controller() override { engine_->controller = nullptr; }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
     if (engine_->closed) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     *view = view_.get();
@@ -224,6 +226,15 @@ class Controller final : public Com<StubICoreWebView2Controller4> {
     engine_->allow_external_drop = value;
     engine_->log.line("allow-external-drop " + flag(value));
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                            EventRegistrationToken* token) override {
+    engine_->log.line("add-handler AcceleratorKeyPressed");
+    return engine_->accelerator_key.add(handler, token, engine_->next_token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
+    return engine_->accelerator_key.remove(token);
   }
   HRESULT STDMETHODCALLTYPE Close() override {
     engine_->log.line("controller-close");

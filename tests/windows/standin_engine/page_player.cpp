@@ -42,12 +42,6 @@ std::string quoted(std::string_view text) {
   return out + '"';
 }
 
-std::string describe(const Exchange& x) {
-  return "status " + std::to_string(x.status) + ", Shell-Response " +
-         (x.header("Shell-Response").empty() ? "(none)" : x.header("Shell-Response")) + ", body " +
-         x.response_body.substr(0, 200);
-}
-
 // The invoke key as the transport script holds it: JSON.parse('"<key>"').
 std::string invoke_key_of(const std::vector<std::wstring>& scripts) {
   const std::wstring marker = L"const invokeKey = JSON.parse('\"";
@@ -74,6 +68,12 @@ bool contains(const std::wstring& text, std::string_view part) {
 
 }  // namespace
 
+std::string describe(const Exchange& x) {
+  return "status " + std::to_string(x.status) + ", Shell-Response " +
+         (x.header("Shell-Response").empty() ? "(none)" : x.header("Shell-Response")) + ", body " +
+         x.response_body.substr(0, 200);
+}
+
 PagePlayer::PagePlayer(Engine& engine) : engine_(engine) {
   // The document's id, drawn at random as the transport script draws it: 32 hex digits.
   GUID guid{};
@@ -97,12 +97,14 @@ void PagePlayer::navigated(const std::wstring& uri) {
     home_ = uri;
     origin_ = origin_of(uri);
     root_ = GetAncestor(engine_.parent, GA_ROOT);
-    // QUILLMAR_STANDIN_PLAY picks the page: the whole play, "bundle-type" alone, or the
+    // QUILLMAR_STANDIN_PLAY picks the page: the whole play, "bundle-type" or "menu-shortcut"
+    // (a local page each), or the
     // browser process's end ("browser-exit", which hands over to "after-browser-exit").
     wchar_t play[32] = {};
     GetEnvironmentVariableW(L"QUILLMAR_STANDIN_PLAY", play, 32);
     const std::wstring_view mode = play;
     steps_ = mode == L"bundle-type"          ? bundle_type_steps()
+             : mode == L"menu-shortcut"      ? menu_shortcut_steps()
              : mode == L"browser-exit"       ? browser_exit_steps()
              : mode == L"after-browser-exit" ? after_browser_exit_steps()
                                              : steps();
@@ -199,7 +201,7 @@ bool PagePlayer::executed_callback(unsigned id, std::string* script) const {
   return false;
 }
 
-std::vector<PagePlayer::Step> PagePlayer::bundle_type_steps() {
+std::vector<PagePlayer::Step> PagePlayer::local_page_steps() {
   Log& log = engine_.log;
   Engine& engine = engine_;
   std::vector<Step> all;
@@ -228,6 +230,12 @@ std::vector<PagePlayer::Step> PagePlayer::bundle_type_steps() {
           next();
         });
   });
+  return all;
+}
+
+std::vector<PagePlayer::Step> PagePlayer::bundle_type_steps() {
+  Log& log = engine_.log;
+  std::vector<Step> all = local_page_steps();
   all.push_back([this, &log](Next next) {
     log.line("step which installer put the program here");
     auto x = ipc("plugin:app|bundle_type", "{}");

@@ -45,6 +45,10 @@ class PagePlayer {
   // The engine's browser process ends, and the web view the launcher makes after it.
   std::vector<Step> browser_exit_steps();
   std::vector<Step> after_browser_exit_steps();
+  // A local page's window menu, its shortcut pressed in the web view.
+  std::vector<Step> menu_shortcut_steps();
+  // The page follows a link to the launcher's own pages, from where its next calls come.
+  std::vector<Step> local_page_steps();
   // Only the launcher's own page asking which installer put the program there.
   std::vector<Step> bundle_type_steps();
 

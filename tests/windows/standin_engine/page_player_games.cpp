@@ -30,10 +30,7 @@ class NavigationStartingArgs final : public Com<StubICoreWebView2NavigationStart
   NavigationStartingArgs(std::wstring uri, bool user)
       : Com({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)), user_(user) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copy_out(uri_, uri); }
-  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override {
-    *user = user_;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user) override { return answer(user, user_); }
 
  private:
   std::wstring uri_;
@@ -72,10 +69,7 @@ struct Download final : Com<StubICoreWebView2DownloadStartingEventArgs> {
   get_DownloadOperation(ICoreWebView2DownloadOperation** operation) override {
     return hand_out(make<DownloadOperation>(uri), operation);
   }
-  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
-    *value = cancel;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override { return answer(value, cancel); }
   HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
     cancel = value;
     return S_OK;
@@ -88,10 +82,7 @@ struct Download final : Com<StubICoreWebView2DownloadStartingEventArgs> {
     result_path = path;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
-    *value = handled;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override { return answer(value, handled); }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
     handled = value;
     return S_OK;
@@ -105,6 +96,34 @@ struct Download final : Com<StubICoreWebView2DownloadStartingEventArgs> {
   BOOL cancel = FALSE, handled = FALSE;
   bool deferred = false, completed = false;
 };
+
+// A key press the engine offers the window before the page sees it.
+struct AcceleratorKey final : Com<StubICoreWebView2AcceleratorKeyPressedEventArgs> {
+  explicit AcceleratorKey(UINT key)
+      : Com({&IID_ICoreWebView2AcceleratorKeyPressedEventArgs}), key(key) {}
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+    return answer(kind, COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN);
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* out) override { return answer(out, key); }
+  HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* out) override {
+    return answer(out, static_cast<INT>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC) << 16 | 1));
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* out) override { return answer(out, handled); }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+  UINT key;
+  BOOL handled = FALSE;
+};
+
+// Ctrl held or let go, as this thread's keyboard state says (what a shortcut table reads).
+void hold_control(bool held) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = held ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
 
 // The save dialog the launcher shows: a visible dialog of this thread, owned by `owner`.
 HWND save_dialog(HWND owner) {
@@ -271,6 +290,64 @@ std::vector<PagePlayer::Step> PagePlayer::after_browser_exit_steps() {
                 engine.bounds.right - engine.bounds.left == client.right &&
                     engine.bounds.bottom - engine.bounds.top == client.bottom);
     next();
+  });
+  all.push_back([this, &log](Next) {
+    log.finish();
+    PostMessageW(root(), WM_CLOSE, 0, 0);
+  });
+  return all;
+}
+
+// A local page sets a window menu with a shortcut; the key pressed in the web view reaches the
+// menu item (its channel hears it), and a key with no shortcut is left to the page.
+std::vector<PagePlayer::Step> PagePlayer::menu_shortcut_steps() {
+  Log& log = engine_.log;
+  Engine& engine = engine_;
+  std::vector<Step> all = local_page_steps();
+  all.push_back([this, &log](Next next) {
+    log.line("step a window menu with a shortcut");
+    auto x = ipc("plugin:menu|new",
+                 R"({"kind":"Menu","options":{"id":"bar","items":[{"text":"Game","items":[)"
+                 R"({"id":"save","text":"Save","accelerator":"CmdOrCtrl+S",)"
+                 R"("handler":"__CHANNEL__:4242"}]}]},"handler":null})");
+    send(x, [this, x, &log, next] {
+      const size_t comma = x->response_body.find(',');
+      const std::string rid =
+          x->response_body.substr(1, comma == std::string::npos ? 0 : comma - 1);
+      log.verdict("the menu is made", x->header("Shell-Response") == "ok" && !rid.empty(),
+                  describe(*x));
+      auto set = ipc("plugin:menu|set_as_window_menu", R"({"rid":)" + rid + R"(,"window":null})");
+      send(set, [set, &log, next] {
+        log.verdict("it is the window's menu", set->header("Shell-Response") == "ok",
+                    describe(*set));
+        next();
+      });
+    });
+  });
+  all.push_back([this, &log, &engine](Next next) {
+    log.line("step its shortcut pressed in the web view");
+    auto press = [&engine](UINT key) {
+      auto args = make<AcceleratorKey>(key);
+      engine.accelerator_key.raise(
+          engine.controller, static_cast<ICoreWebView2AcceleratorKeyPressedEventArgs*>(args.get()));
+      return args;
+    };
+    auto bare = press('S');
+    hold_control(true);
+    auto other = press('K');
+    auto shortcut = press('S');
+    hold_control(false);
+    log.verdict("a key with no shortcut is left to the page, S without Ctrl too",
+                !other->handled && !bare->handled);
+    log.verdict("the shortcut's key is taken from the page", shortcut->handled != FALSE);
+    wait_for(
+        "the menu item's channel to hear it", [this] { return executed_callback(4242); },
+        [this, &log, next](bool heard) {
+          std::string script;
+          executed_callback(4242, &script);
+          log.verdict("the menu item's channel hears it", heard, script.substr(0, 200));
+          next();
+        });
   });
   all.push_back([this, &log](Next) {
     log.finish();
