@@ -43,14 +43,15 @@ test('a bad certificate: the error page, with no way to proceed', async () => {
 
     // The player presses Retry (it has the focus): the certificate is refused again.
     const id = Number(await until(() => windowId()));
-    x11('xdotool', 'windowactivate', '--sync', String(id));
     const failures = count(app.stderr(), /could not be loaded/g);
-    // A key pressed while the page reloads for an automatic attempt is lost: press again.
+    // A key pressed while the page reloads for an automatic attempt is lost, and on a busy
+    // machine the window may not have the focus yet: activate it and press again.
     const asked = () => /trying .* again, as the player asked/.test(app.stderr());
     await until(async () => {
+      x11('xdotool', 'windowactivate', '--sync', String(id));
       x11('xdotool', 'key', 'Return');
       return until(asked, 2000).catch(() => false);
-    }, 20000);
+    }, 30000);
     await until(() => count(app.stderr(), /could not be loaded/g) > failures, 20000);
     await until(errorPageShown, 15000);
     assert.equal(host.requests.size, 0, 'no request ever reached the host');
