@@ -61,9 +61,9 @@ void NativeWindow::load_url(const std::string& url) {
   // The engine's browser process ended: the web view and its environment are dead, and a load
   // means making them again, in the same child window and profile, at the address asked for.
   webview_.reset();
-  WebViewSpec spec = *webview_spec_;
-  spec.url = url;
-  auto made = WebViewHost::create(host_, loop_, spec, handlers_, [this] { on_page_close(); });
+  WebViewSpec again = *webview_spec_;
+  again.url = url;
+  auto made = WebViewHost::create(host_, loop_, again, handlers_, [this] { on_page_close(); });
   if (!made) {
     std::fprintf(stderr, "quillmar: the web view could not be made again: %s\n",
                  made.error().message.c_str());

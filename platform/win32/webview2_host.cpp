@@ -1,5 +1,6 @@
 #include "platform/win32/webview2_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -470,11 +471,9 @@ Result<void> WebViewHost::add_startup_scripts(const WebViewSpec& desc) {
   std::vector<std::wstring> scripts;
   for (const auto& script : desc.startup_scripts) {
     scripts.push_back(guarded_startup_script(script, scriptless));
-    if (scripts.size() == 1) {
-      scripts.push_back(guarded_startup_script(kMessageRelayScript, scriptless));
-    }
   }
-  if (scripts.empty()) scripts.push_back(guarded_startup_script(kMessageRelayScript, scriptless));
+  scripts.insert(scripts.begin() + std::min<size_t>(1, scripts.size()),
+                 guarded_startup_script(kMessageRelayScript, scriptless));
   // The report of keys the page left alone, in the same documents as the bridge.
   scripts.push_back(guarded_startup_script(std::string(script::unhandled_keys), scriptless));
   for (const auto& script : scripts) {

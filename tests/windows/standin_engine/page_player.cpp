@@ -66,6 +66,12 @@ bool contains(const std::wstring& text, std::string_view part) {
   return text.find(wide(part)) != std::wstring::npos;
 }
 
+// Gives the header `name` the value `value`, as a page's request could have it.
+void set_header(Exchange& x, std::wstring_view name, const std::wstring& value) {
+  for (auto& h : x.headers)
+    if (h.first == name) h.second = value;
+}
+
 }  // namespace
 
 std::string describe(const Exchange& x) {
@@ -120,6 +126,14 @@ void PagePlayer::run(size_t at) {
     if (at >= self.steps_.size()) return;
     self.steps_[at]([keep, at] { keep->player->run(at + 1); });
   });
+}
+
+PagePlayer::Step PagePlayer::closing_step() {
+  return [this](Next) {
+    engine_.log.line("step the player closes the window");
+    engine_.log.finish();
+    PostMessageW(root(), WM_CLOSE, 0, 0);
+  };
 }
 
 void PagePlayer::wait_for(std::string what, std::function<bool()> check,
@@ -246,10 +260,7 @@ std::vector<PagePlayer::Step> PagePlayer::bundle_type_steps() {
       next();
     });
   });
-  all.push_back([this, &log](Next) {
-    log.finish();
-    PostMessageW(root(), WM_CLOSE, 0, 0);
-  });
+  all.push_back(closing_step());
   return all;
 }
 
@@ -431,28 +442,15 @@ std::vector<PagePlayer::Step> PagePlayer::steps() {
          std::erase_if(x.headers, [](const auto& h) { return h.first == L"Shell-Callback"; });
        },
        500, "missing Shell-Callback header"},
-      {"a Shell-Error that is no number",
-       [](Exchange& x) {
-         for (auto& h : x.headers)
-           if (h.first == L"Shell-Error") h.second = L"x1";
-       },
+      {"a Shell-Error that is no number", [](Exchange& x) { set_header(x, L"Shell-Error", L"x1"); },
        500, "Shell error header value must be a numeric string"},
-      {"an unknown content type",
-       [](Exchange& x) {
-         for (auto& h : x.headers)
-           if (h.first == L"Content-Type") h.second = L"text/html";
-       },
+      {"an unknown content type", [](Exchange& x) { set_header(x, L"Content-Type", L"text/html"); },
        500, "content type text/html is not implemented"},
-      {"an opaque origin",
-       [](Exchange& x) {
-         for (auto& h : x.headers)
-           if (h.first == L"Origin") h.second = L"null";
-       },
-       500, "Origin header is not a valid URL"},
+      {"an opaque origin", [](Exchange& x) { set_header(x, L"Origin", L"null"); }, 500,
+       "Origin header is not a valid URL"},
       {"a body over the limit",
        [](Exchange& x) {
-         for (auto& h : x.headers)
-           if (h.first == L"Content-Type") h.second = L"application/octet-stream";
+         set_header(x, L"Content-Type", L"application/octet-stream");
          x.body = generated_stream(kBodyLimit + 1);
        },
        500, "request body is larger than 256 MiB"},
@@ -654,11 +652,7 @@ std::vector<PagePlayer::Step> PagePlayer::steps() {
         });
   });
 
-  all.push_back([this, &log](Next) {
-    log.line("step the player closes the window");
-    log.finish();
-    PostMessageW(root(), WM_CLOSE, 0, 0);
-  });
+  all.push_back(closing_step());
   return all;
 }
 

@@ -28,6 +28,8 @@ class PagePlayer {
   using Step = std::function<void(Next)>;
 
   void run(size_t at);
+  // The last step: the log's final line, then the window closed as the player's button does.
+  Step closing_step();
   // Calls `check` every 50 ms until it answers true, or says why it gave up after `limit_ms`.
   void wait_for(std::string what, std::function<bool()> check, std::function<void(bool)> then,
                 UINT limit_ms = 30000);

@@ -291,10 +291,7 @@ std::vector<PagePlayer::Step> PagePlayer::after_browser_exit_steps() {
                     engine.bounds.bottom - engine.bounds.top == client.bottom);
     next();
   });
-  all.push_back([this, &log](Next) {
-    log.finish();
-    PostMessageW(root(), WM_CLOSE, 0, 0);
-  });
+  all.push_back(closing_step());
   return all;
 }
 
@@ -349,10 +346,7 @@ std::vector<PagePlayer::Step> PagePlayer::menu_shortcut_steps() {
           next();
         });
   });
-  all.push_back([this, &log](Next) {
-    log.finish();
-    PostMessageW(root(), WM_CLOSE, 0, 0);
-  });
+  all.push_back(closing_step());
   return all;
 }
 
