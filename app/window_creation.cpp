@@ -10,6 +10,7 @@
 #include "app/download_policy.h"
 #include "app/error_page.h"
 #include "app/page_recovery.h"
+#include "bridge/posted_call.h"
 #include "operations/menu_display.h"
 #include "support/file_path.h"
 #include "support/private_folder.h"
@@ -93,6 +94,10 @@ Result<void> Application::create_window(const WindowConfig& config) {
   };
   handlers.on_message = [this, weak](std::string message, std::string url) {
     on_message(weak, std::move(message), std::move(url));
+  };
+  handlers.on_call = [this, weak](std::string message, std::string url,
+                                  platform::MessageReply reply) {
+    handle_posted_call(transport_, weak, message, url, std::move(reply));
   };
   handlers.on_destroyed = [this, label] { on_window_destroyed(label); };
   handlers.on_page_load = [this, weak] {

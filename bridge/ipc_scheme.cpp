@@ -90,7 +90,7 @@ Result<IpcHead> read_ipc_head(SchemeRequest head) {
   auto origin = text_header(head.headers, "Origin", kOriginTexts);
   if (!origin) return origin.error();
   auto url = parse_url(*origin);
-  if (!url) return make_error("Origin header is not a valid URL");
+  if (!url) return make_error(std::string(kNoOriginRefusal));
   call.url = std::move(*url);
 
   auto callback = id_header(head.headers, "Shell-Callback", kCallbackTexts);

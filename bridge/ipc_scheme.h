@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "commands/call.h"
 #include "commands/transport.h"
@@ -12,6 +13,9 @@
 namespace quillmar {
 
 struct WindowEntry;
+
+// What a page whose address names no origin (a sandboxed document's "null") is told.
+inline constexpr std::string_view kNoOriginRefusal = "Origin header is not a valid URL";
 
 // A POST's head read into a call (everything but its body), checking in a fixed order; the
 // first failure is the message the page receives.

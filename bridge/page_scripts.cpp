@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/channel.h"
+#include "bridge/ipc_scheme.h"
 #include "bridge/script_text.h"
 #include "support/json_reader.h"
 
@@ -46,7 +47,8 @@ std::string render_invoke_script(std::string_view invoke_key, std::string_view o
   return fill_template(page_script::invoke,
                        {{"invoke_key", data_expression(invoke_key)},
                         {"os_name", data_expression(os_name)},
-                        {"fetch_channel_data_command", data_expression(kChannelFetchCommand)}});
+                        {"fetch_channel_data_command", data_expression(kChannelFetchCommand)},
+                        {"posted_call_limit", std::to_string(kJsonParsedOnWorkersAbove)}});
 }
 
 std::vector<std::string> assemble_page_scripts(const PageScriptInputs& in) {

@@ -86,6 +86,9 @@ struct DownloadDecision {
   std::string start_folder;  // where the save dialog opens; empty for the dialog's own choice
 };
 
+// Answers a message the page posted with a reply (WebViewHandlers::on_call).
+using MessageReply = std::function<void(std::string answer)>;
+
 // What the core hands to a new web view: where its traffic goes.
 struct WebViewHandlers {
   // Custom scheme requests (`shell`, `ipc`), on the main thread, as soon as their head is known:
@@ -96,6 +99,11 @@ struct WebViewHandlers {
       on_scheme_request;
   // A message posted through the page's `ipc.postMessage`, with the posting document's URL.
   std::function<void(std::string message, std::string document_url)> on_message;
+  // A call the page posted with a reply (where the engine offers one), with the posting
+  // document's URL; the text handed to the reply is the value the posting document receives.
+  // The reply may be kept and called later on the main thread, at most once; dropping it
+  // unanswered rejects the page's message.
+  std::function<void(std::string message, std::string document_url, MessageReply reply)> on_call;
   // The native window was destroyed (by the user, the page or the core).
   std::function<void()> on_destroyed;
   // The user (or Window::request_close) asked to close the window; the core decides whether it

@@ -5,9 +5,14 @@
 // never ran the bridge, such as other frames and web content outside the
 // launcher, not the page itself.
 //
-// A call first goes as an HTTP POST on the ipc scheme. If that fails once
-// (the request, or reading its answer), the page switches for good to the
-// web view's message channel, window.ipc, and resends the failed call there.
+// A call whose arguments are JSON (and not too long) is posted with a reply
+// where the web view offers one: its text goes as an event on the document to
+// the web view's relay, which takes the event, posts the text, and hands the
+// answer back as another event. Every other call, and every call once the
+// relay has left one event untaken (a web view without replies), goes as an
+// HTTP POST on the ipc scheme. If that fails once (the request, or reading
+// its answer), the page switches for good to the web view's message channel,
+// window.ipc, and resends the failed call there.
 //
 // Every call names its document (the Shell-Document header, on both
 // carriers): a random id drawn when the document starts. The core runs the
@@ -20,12 +25,26 @@
   const osName = __TEMPLATE_os_name__
   const fetchChannelDataCommand = __TEMPLATE_fetch_channel_data_command__
   const serializeToIpcKey = '__SHELL_TO_IPC_KEY__'
+  // Longer JSON goes over the scheme, whose bodies the core reads within a
+  // budget and parses off its main thread.
+  const postedCallLimit = __TEMPLATE_posted_call_limit__
+  const invokeKeyText = JSON.stringify(invokeKey)
+  const callEvents = document
+  const dispatch = EventTarget.prototype.dispatchEvent
+  const listen = EventTarget.prototype.addEventListener
+  const detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get
+  const CallEvent = CustomEvent
+  const apply = Reflect.apply
+  const parseJson = JSON.parse
 
   const documentId = Array.from(window.crypto.getRandomValues(new Uint32Array(4)), (n) =>
     n.toString(16).padStart(8, '0')
   ).join('')
 
   let customProtocolIpcFailed = false
+  // Whether the web view's relay takes calls; known after the first one.
+  let postedCallsTaken = true
+  const documentHeaderText = JSON.stringify({ 'Shell-Document': documentId })
 
   // Turns values JSON cannot carry into values it can, wherever they sit in
   // the payload; an object can choose its own wire form through the member
@@ -101,9 +120,63 @@
     return osName !== 'android' || cmd === fetchChannelDataCommand
   }
 
+  // The answer to a posted call: "<id>:j<JSON>" or "<id>:t<text>" for page
+  // callback <id>, as the scheme's answer would have run it.
+  apply(listen, callEvents, [
+    '__SHELL_IPC_ANSWER__',
+    (event) => {
+      const text = apply(detailOf, event, [])
+      const colon = typeof text === 'string' ? text.indexOf(':') : -1
+      if (colon < 1) {
+        return
+      }
+      const id = Number(text.slice(0, colon))
+      const body = text.slice(colon + 2)
+      try {
+        const value = text[colon + 1] === 'j' ? parseJson(body) : body
+        window.__SHELL_INTERNALS__.runCallback(id, value)
+      } catch (reason) {
+        console.error(reason)
+      }
+    }
+  ])
+
+  // The message carrier's text, made around the payload's JSON text (an
+  // absent payload is the scheme's empty body, read as {}); false when the
+  // relay left the call untaken.
+  function sendAsPostedCall(message, data) {
+    const { cmd, callback, error, options } = message
+    let headers = documentHeaderText
+    if (options && options.headers) {
+      const merged = new Headers(options.headers)
+      merged.set('Shell-Document', documentId)
+      headers = JSON.stringify(Object.fromEntries(merged))
+    }
+    const text =
+      '{"cmd":' + JSON.stringify(cmd) +
+      ',"callback":' + callback +
+      ',"error":' + error +
+      ',"options":{"headers":' + headers +
+      '},"payload":' + (data === undefined ? '{}' : data) +
+      ',"__SHELL_INVOKE_KEY__":' + invokeKeyText + '}'
+    const event = new CallEvent('__SHELL_IPC_CALL__', { detail: text, cancelable: true })
+    return !apply(dispatch, callEvents, [event])
+  }
+
   function sendOverCustomProtocol(message) {
     const { cmd, callback, error, payload, options } = message
     const { contentType, data } = processIpcMessage(payload)
+    if (
+      postedCallsTaken &&
+      contentType === 'application/json' &&
+      cmd !== fetchChannelDataCommand &&
+      !(data && data.length > postedCallLimit)
+    ) {
+      if (sendAsPostedCall(message, data)) {
+        return
+      }
+      postedCallsTaken = false
+    }
 
     const bridgeHeaders = {
       'Content-Type': contentType,

@@ -14,6 +14,7 @@
 
 #include "platform/gtk/download_guard.h"
 #include "platform/gtk/file_drop.h"
+#include "platform/gtk/webkit_compat.h"
 #include "platform/gtk/window_menus.h"
 #include "platform/platform.h"
 #include "platform/window_request_timer.h"
@@ -102,6 +103,10 @@ class NativeWindow final : public Window {
   static void on_webview_destroy(GtkWidget*, gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
+#if QUILLMAR_WEBKIT_MESSAGE_REPLIES
+  static gboolean on_script_call(WebKitUserContentManager*, JSCValue* value,
+                                 WebKitScriptMessageReply* reply, gpointer self);
+#endif
   static void on_top_activation(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
   // What the engine says of the top document and of the process behind the web view.

@@ -13,6 +13,11 @@ inline JSCValue* script_message_value(WebKitJavascriptResult* result) {
   return webkit_javascript_result_get_js_value(result);
 }
 
+// Whether a posted message may be answered through the promise the page's postMessage returns
+// (since 2.40). Without it the relay finds no handler for calls, and every call takes the `ipc`
+// scheme. Goes when 2.40 is the oldest supported engine.
+#define QUILLMAR_WEBKIT_MESSAGE_REPLIES WEBKIT_CHECK_VERSION(2, 40, 0)
+
 // Whether a response is the top document's own (not a subresource's or a child frame's). The
 // engine tells since 2.40; older engines show a server's error page as the server sent it.
 // Goes when 2.40 is the oldest supported engine.

@@ -2,6 +2,7 @@
 // process, the page's messages, and what the core asks of the page.
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,15 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
     return make_error("failed to create webview: cannot register the message handler");
   }
   g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
+#if QUILLMAR_WEBKIT_MESSAGE_REPLIES
+  // Calls with JSON arguments, answered through the promise of the relay's postMessage.
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_, "invoke",
+                                                                              kBridgeWorld)) {
+    return make_error("failed to create webview: cannot register the message handler");
+  }
+  g_signal_connect(content_, "script-message-with-reply-received::invoke",
+                   G_CALLBACK(on_script_call), this);
+#endif
   // Where the player last acted, for the downloads guard: from the same world, top document only.
   WebKitUserScript* activation = webkit_user_script_new_for_world(
       std::string(script::top_activation).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -295,6 +305,62 @@ void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
   if (w->handlers_.on_webview_destroyed) w->handlers_.on_webview_destroyed();
 }
 
+namespace {
+
+// A text member of what the relay posts; empty when absent or not a text.
+std::string text_member(JSCValue* value, const char* name) {
+  std::string out;
+  if (!jsc_value_is_object(value)) return out;
+  JSCValue* member = jsc_value_object_get_property(value, name);
+  if (jsc_value_is_string(member)) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(member);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (data) out.assign(data, size);
+    g_bytes_unref(bytes);
+  }
+  g_object_unref(member);
+  return out;
+}
+
+#if QUILLMAR_WEBKIT_MESSAGE_REPLIES
+// The engine's reply to one posted call, kept until the core answers. Released unanswered (the
+// core dropped the call), it rejects the page's message, so the engine keeps nothing waiting.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    if (reply_) webkit_script_message_reply_return_error_message(reply_, "no answer");
+    release();
+  }
+
+  void answer(const std::string& text) {
+    if (!reply_) return;
+    GBytes* bytes = g_bytes_new(text.data(), text.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(context_, bytes);
+    g_bytes_unref(bytes);
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+    release();
+  }
+
+ private:
+  void release() {
+    if (reply_) webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+    if (context_) g_object_unref(std::exchange(context_, nullptr));
+  }
+
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+#endif
+
+}  // namespace
+
 void NativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                      gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
@@ -302,20 +368,21 @@ void NativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
   // The relay sends {url, message}: the URL of the document that posted, which may already be
   // gone (the web view's own address moves on as soon as a new load starts).
   JSCValue* value = compat::script_message_value(result);
-  auto text = [value](const char* name) {
-    std::string out;
-    if (!jsc_value_is_object(value)) return out;
-    JSCValue* member = jsc_value_object_get_property(value, name);
-    if (jsc_value_is_string(member)) {
-      gchar* chars = jsc_value_to_string(member);
-      out = chars ? chars : "";
-      g_free(chars);
-    }
-    g_object_unref(member);
-    return out;
-  };
-  w->handlers_.on_message(text("message"), text("url"));
+  w->handlers_.on_message(text_member(value, "message"), text_member(value, "url"));
 }
+
+#if QUILLMAR_WEBKIT_MESSAGE_REPLIES
+gboolean NativeWindow::on_script_call(WebKitUserContentManager*, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  if (!w->webview_ || !w->handlers_.on_call) return FALSE;
+  // As on_script_message: {url, message} from the relay.
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  w->handlers_.on_call(text_member(value, "message"), text_member(value, "url"),
+                       [pending](std::string answer) { pending->answer(answer); });
+  return TRUE;
+}
+#endif
 
 void NativeWindow::on_top_activation(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                      gpointer self) {

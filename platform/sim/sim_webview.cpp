@@ -133,6 +133,12 @@ void SimWindow::post_message(std::string message, std::string document_url) {
   handlers_.on_message(std::move(message), std::move(document_url));
 }
 
+void SimWindow::post_call(std::string message, std::string document_url, MessageReply reply) {
+  if (handlers_.on_call) {
+    handlers_.on_call(std::move(message), std::move(document_url), std::move(reply));
+  }
+}
+
 void SimWindow::page_closes_webview() {
   if (!has_webview_) return;
   has_webview_ = false;

@@ -43,6 +43,9 @@ test('the game page may use its window calls and nothing else', async () => {
   assert.deepEqual(r.greet, refused('greet'));
   assert.deepEqual(r.minimize, refused('plugin:window|minimize'));
   assert.deepEqual(r.title, refused('plugin:window|title'));
+  assert.equal(r.postedCalls, 4, 'JSON calls are posted with a reply');
+  assert.equal(r.forgedTaken, true);
+  assert.equal(r.forgedAnswer, null, 'a call with a wrong invoke key gets no answer');
   // Reading the answer at all shows that it allowed the page's origin.
   assert.deepEqual(r.raw, { status: 500, text: 'missing Shell-Invoke-Key header' });
   assert.notEqual(r.wrongKey.state, 'fulfilled', 'a wrong invoke key gets no answer');
@@ -69,7 +72,10 @@ test('a sandboxed document from the game host is the game on neither carrier', a
   await host.report('leaving');
   const r = await host.report('sandboxed');
   assert.equal(r.origin, 'null');
-  assert.notEqual(r.scheme.state, 'fulfilled', JSON.stringify(r.scheme));
+  // Posted with a reply and over the scheme alike: refused, with the same text.
+  assert.equal(r.postedCalls, 1);
+  assert.deepEqual(r.reply, { state: 'rejected', value: 'Origin header is not a valid URL' });
+  assert.deepEqual(r.scheme, r.reply);
   assert.notEqual(r.posted.state, 'fulfilled', JSON.stringify(r.posted));
   const id = windowId();
   assert.match(x11('xprop', '-id', id, '_NET_WM_STATE'), /_NET_WM_STATE_FULLSCREEN/, 'still full screen');
@@ -83,6 +89,8 @@ test('a child frame cannot post a call as the page that holds it', async () => {
   assert.equal(r.keyLearned, true);
   assert.notEqual(r.frame.handler, 'posted', 'no message handler in a child frame');
   assert.equal(r.frame.event, 'SecurityError', 'no way into the page from another origin');
+  assert.notEqual(r.frame.callHandler, 'posted', 'no handler for calls in a child frame');
+  assert.equal(r.frame.callEvent, 'SecurityError');
   assert.deepEqual(r.after, refused('greet'));
   assert.equal(r.answered, null, "the frame's call was not taken for the page's");
   assert.equal(await app.close(), 0);
@@ -107,6 +115,8 @@ test('the local front end greets, serves its files and reads window facts', asyn
   assert.equal(f.greet.value, "Hello, probe! You've been greeted from C++!");
   assert.deepEqual(f.Greet, { state: 'rejected', value: 'Command Greet not found' });
   assert.deepEqual(f.windows, { state: 'fulfilled', value: ['main'] });
+  assert.deepEqual(f.rgba, { type: 'Uint8Array', bytes: [1, 2, 3, 4] });
+  assert.ok(f.postedCalls >= 7, `${f.postedCalls} calls posted with a reply`);
   // Xvfb offers GDK one monitor only (its Xinerama heads all sit at 0,0); the order and choice
   // among several monitors are covered on the in-memory platform.
   const monitors = f.monitors.value;

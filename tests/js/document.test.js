@@ -7,8 +7,8 @@ const test = require('node:test')
 const assert = require('node:assert/strict')
 const { createPage, forDocument, waitFor } = require('./harness')
 
-test('every call names its document on both carriers', async () => {
-  const first = createPage()
+test('every call names its document on every carrier', async () => {
+  const first = createPage({ postedCalls: false })
   const second = createPage()
   const id = first.internals.documentId
   assert.match(id, /^[0-9a-f]{32}$/)
@@ -25,6 +25,13 @@ test('every call names its document on both carriers', async () => {
   assert.deepEqual(first.postedMessages()[0].options.headers, {
     'X-Trace': 't2',
     'Shell-Document': id
+  })
+
+  const posted = createPage({ osName: 'linux' })
+  posted.internals.invoke('plugin:demo|run', {}, { headers: { 'X-Trace': 't3' } })
+  assert.deepEqual(posted.postedCalls[0].options.headers, {
+    'x-trace': 't3',
+    'shell-document': posted.internals.documentId
   })
 })
 

@@ -1,6 +1,6 @@
 'use strict'
-// The payload encoder: bytes travel as raw bodies on the ipc scheme, every
-// other value as JSON with Maps, byte arrays and self-serialising objects
+// The payload encoder: bytes travel as raw bodies on the ipc scheme (even
+// where other calls are posted with a reply), every other value as JSON with Maps, byte arrays and self-serialising objects
 // turned into plain JSON values. On the message channel everything is JSON.
 
 const test = require('node:test')
@@ -47,18 +47,21 @@ function send(page, expression) {
   return payload
 }
 
-test('JSON payloads on the ipc scheme', () => {
-  const page = createPage()
+test('JSON payloads on the ipc scheme and in a posted call', () => {
+  const page = createPage({ postedCalls: false })
+  const posted = createPage({ osName: 'linux' })
   for (const [name, expression, json] of jsonCases) {
     page.requests.length = 0
     send(page, expression)
     assert.equal(page.requests[0].headers['content-type'], 'application/json', name)
     assert.equal(page.requests[0].body, json, name)
+    send(posted, expression)
+    assert.equal(JSON.stringify(posted.postedCalls.at(-1).payload), json, name)
   }
 })
 
 test('byte payloads on the ipc scheme are raw octet-stream bodies', () => {
-  const page = createPage()
+  const page = createPage({ osName: 'linux' })
   for (const [name, expression, bytes] of byteCases) {
     page.requests.length = 0
     const payload = send(page, expression)
@@ -72,7 +75,7 @@ test('byte payloads on the ipc scheme are raw octet-stream bodies', () => {
 })
 
 test('on the message channel payloads are JSON and bytes become arrays of numbers', async () => {
-  const page = createPage()
+  const page = createPage({ postedCalls: false })
   page.fetchHandler = () => {
     throw new TypeError('scheme blocked')
   }

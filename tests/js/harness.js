@@ -1,8 +1,9 @@
 'use strict'
 // Loads into a jsdom page the start-up scripts that the core itself assembles
-// (tests/tools/page_scripts_dump prints them), with fakes for the two
-// carriers: fetch (the ipc scheme) and the web view's message relay, which
-// takes the texts that window.ipc dispatches as events on the document.
+// (tests/tools/page_scripts_dump prints them), with fakes for the carriers:
+// fetch (the ipc scheme) and the web view's message relay, which takes the
+// texts that window.ipc dispatches as events on the document and, on Linux,
+// the calls posted with a reply.
 
 const fs = require('node:fs')
 const path = require('node:path')
@@ -18,7 +19,7 @@ const eventScriptTool = process.env.QUILLMAR_EVENT_SCRIPT || path.join(toolsDir,
 // The placeholders of each script file, as the core fills them.
 const placeholders = {
   'base.js': [],
-  'invoke.js': ['invoke_key', 'os_name', 'fetch_channel_data_command'],
+  'invoke.js': ['invoke_key', 'os_name', 'fetch_channel_data_command', 'posted_call_limit'],
   'metadata.js': ['window_label', 'webview_label'],
   'freeze_prototype.js': [],
   'pattern.js': ['pattern'],
@@ -246,6 +247,9 @@ function createPage(options = {}) {
   window.document.addEventListener('__SHELL_IPC_MESSAGE__', (event) => {
     page.posted.push(event.detail)
   })
+  if ((options.osName || pageOs) === 'linux' && options.postedCalls !== false) {
+    relayPostedCalls(page, options.osName || pageOs)
+  }
 
   if (options.setup) {
     options.setup(window)
@@ -258,6 +262,65 @@ function createPage(options = {}) {
   page.internals = window.__SHELL_INTERNALS__
   page.postedMessages = () => page.posted.map((text) => JSON.parse(text))
   return page
+}
+
+// Plays the relay of calls posted with a reply, and the core behind it: the
+// call is handed to `fetchHandler` as the request the scheme would have
+// carried (marked `carrier: 'posted call'`), and its response goes back as
+// the core's reply text: "<id>:j<JSON>" or "<id>:t<text>". An answer in bytes
+// reaches the callback directly, as the core's callback message would bring
+// it. A handler that throws drops the call, as the core drops one with a
+// wrong key.
+function relayPostedCalls(page, osName) {
+  const { window } = page
+  page.postedCalls = []
+  window.document.addEventListener('__SHELL_IPC_CALL__', (event) => {
+    if (typeof event.detail !== 'string') return
+    event.preventDefault()
+    const message = JSON.parse(event.detail)
+    page.postedCalls.push(message)
+    const headers = {}
+    for (const [name, value] of Object.entries(message.options.headers)) {
+      headers[name.toLowerCase()] = value
+    }
+    Object.assign(headers, {
+      'content-type': 'application/json',
+      'shell-callback': String(message.callback),
+      'shell-error': String(message.error),
+      'shell-invoke-key': message.__SHELL_INVOKE_KEY__
+    })
+    const request = {
+      carrier: 'posted call',
+      url: ipcUrl(message.cmd, osName),
+      method: 'POST',
+      headers,
+      body: JSON.stringify(message.payload)
+    }
+    page.requests.push(request)
+    let answered
+    try {
+      answered = Promise.resolve(page.fetchHandler(request))
+    } catch (reason) {
+      answered = Promise.reject(reason)
+    }
+    answered
+      .then(async (response) => {
+        const ok = response.headers.get('Shell-Response') === 'ok'
+        const id = ok ? message.callback : message.error
+        const type = (response.headers.get('Content-Type') || '').split(',')[0]
+        if (type !== 'application/json' && type !== 'text/plain') {
+          const bytes = await response.arrayBuffer()
+          window.__SHELL_INTERNALS__.runCallback(id, bytes)
+          return
+        }
+        const kind = type === 'application/json' ? 'j' : 't'
+        const answer = `${id}:${kind}${await response.text()}`
+        window.document.dispatchEvent(
+          new window.CustomEvent('__SHELL_IPC_ANSWER__', { detail: answer })
+        )
+      })
+      .catch(() => {})
+  })
 }
 
 // Runs `body` as strict-mode page code; answers the name of the error it
@@ -289,9 +352,9 @@ function commandOf(url) {
 }
 
 // The address a call to `cmd` goes to with the default system's scripts.
-function ipcUrl(cmd) {
+function ipcUrl(cmd, osName = pageOs) {
   const path = encodeURIComponent(cmd)
-  return pageOs === 'windows' ? `http://ipc.localhost/${path}` : `ipc://localhost/${path}`
+  return osName === 'windows' ? `http://ipc.localhost/${path}` : `ipc://localhost/${path}`
 }
 
 // The command and JSON body of every request the page has sent.

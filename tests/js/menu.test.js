@@ -61,7 +61,7 @@ test('Image sends its bytes as numbers and wraps the answers', async () => {
   const bytes = await made[0].rgba()
   assert.ok(bytes instanceof page.window.Uint8Array)
   assert.deepEqual(Array.from(bytes), [1, 2, 3, 4])
-  assert.deepEqual(await made[0].size(), { width: 1, height: 1 })
+  assert.deepEqual({ ...(await made[0].size()) }, { width: 1, height: 1 })
   await made[0].close()
   const sent = { rgba: [1, 2, 3, 4], width: 1, height: 1 }
   assert.deepEqual(calls(page), [
@@ -174,7 +174,7 @@ test('menus and submenus manage their items and show themselves', async () => {
   const item = new menu.MenuItem(12, 'item')
 
   const items = await bar.items()
-  assert.deepEqual(items.map((i) => [i.constructor.name, i.rid, i.id]), [
+  assert.deepEqual(Array.from(items, (i) => [i.constructor.name, i.rid, i.id]), [
     ['MenuItem', 1, 'a'],
     ['CheckMenuItem', 2, 'b'],
     ['IconMenuItem', 3, 'c'],

@@ -1,15 +1,25 @@
 'use strict'
-// The two carriers: the HTTP POST on the ipc scheme with its headers and
-// answer decoding, and the permanent switch to the message channel after
-// the first failure.
+// The carriers: calls posted with a reply (Linux) and when they are used,
+// the HTTP POST on the ipc scheme with its headers and answer decoding, and
+// the permanent switch to the message channel after the scheme's first
+// failure. The scheme's own tests leave the relay of posted calls out, as a
+// web view without one does.
 
 const test = require('node:test')
 const assert = require('node:assert/strict')
-const { createPage, okResponse, bytesOf, testInvokeKey, waitFor } = require('./harness')
+const {
+  createPage,
+  okResponse,
+  bytesOf,
+  testInvokeKey,
+  waitFor,
+  commandOf,
+  fetchChannelDataCommand
+} = require('./harness')
 
 test('the request URL follows the operating system', () => {
   const cases = [
-    [{ osName: 'linux' }, 'ipc://localhost/plugin%3Awindow%7Ccenter'],
+    [{ osName: 'linux', postedCalls: false }, 'ipc://localhost/plugin%3Awindow%7Ccenter'],
     [{ osName: 'windows', protocolScheme: 'http' }, 'http://ipc.localhost/plugin%3Awindow%7Ccenter'],
     [{ osName: 'windows', protocolScheme: 'https' }, 'https://ipc.localhost/plugin%3Awindow%7Ccenter']
   ]
@@ -22,7 +32,7 @@ test('the request URL follows the operating system', () => {
 })
 
 test('the bridge headers replace option headers of the same name', () => {
-  const page = createPage()
+  const page = createPage({ postedCalls: false })
   page.internals.invoke(
     'plugin:demo|run',
     { a: 1 },
@@ -112,23 +122,92 @@ const answers = [
   ]
 ]
 
-test('answers are decoded by content type and settle by Shell-Response', async () => {
-  for (const [name, response, settles, expected] of answers) {
-    const page = createPage()
+// The scheme, and a call posted with a reply whose answer the core makes from
+// the same response.
+const answeringCarriers = [
+  ['scheme', { postedCalls: false }],
+  ['posted call', { osName: 'linux' }]
+]
+
+test('answers are decoded by content type and settle by Shell-Response, on either carrier', async () => {
+  for (const [carrier, options] of answeringCarriers)
+  for (const [answer, response, settles, expected] of answers) {
+    const name = `${carrier}: ${answer}`
+    const page = createPage(options)
     page.fetchHandler = response
     const outcome = await page.internals.invoke('plugin:demo|run').then(
       (value) => ['resolve', value],
       (reason) => ['reject', reason]
     )
     assert.equal(outcome[0], settles, name)
+    // Compared as plain data: a posted call's answer is made in the page's own realm.
     const value =
       Object.prototype.toString.call(outcome[1]) === '[object ArrayBuffer]'
         ? bytesOf(outcome[1])
-        : outcome[1]
+        : JSON.parse(JSON.stringify(outcome[1]))
     assert.deepEqual(value, expected, name)
     assert.equal(page.internals.callbacks.size, 0, `${name}: both callbacks released`)
     assert.equal(page.posted.length, 0, name)
+    assert.equal(page.requests[0].carrier || 'scheme', carrier, name)
   }
+})
+
+test('a posted call carries the message channel text, with the caller headers in any form', () => {
+  const page = createPage({ osName: 'linux' })
+  const headers = new page.window.Headers([['X-Trace', 't1'], ['Shell-Document', 'forged']])
+  page.internals.invoke('plugin:demo|run', { n: 1, m: new page.window.Map([['k', 2]]) }, { headers })
+  // A payload JSON cannot carry goes as the scheme's empty body would be read: {}.
+  page.internals.invoke('plugin:demo|bare', () => 1)
+  const [callback, error] = [...page.internals.callbacks.keys()]
+  assert.deepEqual(page.postedCalls, [
+    {
+      cmd: 'plugin:demo|run',
+      callback,
+      error,
+      options: { headers: { 'x-trace': 't1', 'shell-document': page.internals.documentId } },
+      payload: { n: 1, m: { k: 2 } },
+      __SHELL_INVOKE_KEY__: testInvokeKey
+    },
+    {
+      cmd: 'plugin:demo|bare',
+      callback: page.postedCalls[1].callback,
+      error: page.postedCalls[1].error,
+      options: { headers: { 'Shell-Document': page.internals.documentId } },
+      payload: {},
+      __SHELL_INVOKE_KEY__: testInvokeKey
+    }
+  ])
+  assert.equal(page.posted.length, 0)
+})
+
+test('bytes, long JSON and the channel fetch take the scheme, and so does every call once one is left untaken', () => {
+  const page = createPage({ osName: 'linux' })
+  page.internals.invoke('plugin:demo|bytes', new Uint8Array([1, 2]))
+  page.internals.invoke('plugin:demo|long', { text: 'x'.repeat(64 * 1024) })
+  page.internals.invoke('plugin:demo|limit', { text: 'x'.repeat(64 * 1024 - 11) })
+  page.internals.invoke(fetchChannelDataCommand, null, { headers: { 'Shell-Channel-Id': '3' } })
+  page.internals.invoke('plugin:demo|short', {})
+  assert.deepEqual(
+    page.requests.map((request) => [commandOf(request.url), request.carrier || 'scheme']),
+    [
+      ['plugin:demo|bytes', 'scheme'],
+      ['plugin:demo|long', 'scheme'],
+      ['plugin:demo|limit', 'posted call'],
+      [fetchChannelDataCommand, 'scheme'],
+      ['plugin:demo|short', 'posted call']
+    ]
+  )
+
+  // A web view whose relay takes no calls (no replies in its engine).
+  const bare = createPage({ osName: 'linux', postedCalls: false })
+  let offered = 0
+  bare.window.document.addEventListener('__SHELL_IPC_CALL__', () => {
+    offered += 1
+  })
+  bare.internals.invoke('plugin:demo|a', {})
+  bare.internals.invoke('plugin:demo|b', {})
+  assert.equal(offered, 1)
+  assert.deepEqual(bare.requests.map((request) => commandOf(request.url)), ['plugin:demo|a', 'plugin:demo|b'])
 })
 
 test('a failure on the ipc scheme resends the call once on the message channel, then sticks', async () => {
@@ -145,7 +224,7 @@ test('a failure on the ipc scheme resends the call once on the message channel, 
     ]
   ]
   for (const [name, fetchHandler] of failures) {
-    const page = createPage()
+    const page = createPage({ postedCalls: false })
     page.fetchHandler = fetchHandler
     const first = page.internals.invoke('plugin:demo|run', { n: 1 }, { headers: { 'X-Trace': 't1' } })
     await waitFor(() => page.posted.length === 1, name)
@@ -185,7 +264,7 @@ test('a failure on the ipc scheme resends the call once on the message channel, 
 })
 
 test('calls that fail while others are in flight are each resent once', async () => {
-  const page = createPage()
+  const page = createPage({ postedCalls: false })
   const pending = []
   page.fetchHandler = () =>
     new Promise((resolve, reject) => pending.push(() => reject(new TypeError('Load failed'))))
@@ -203,15 +282,18 @@ test('calls that fail while others are in flight are each resent once', async ()
 })
 
 test('an exception in the page callback is logged and does not resend the call', async () => {
-  const page = createPage()
-  const id = page.internals.transformCallback(() => {
-    throw new Error('handler failed')
-  })
-  page.internals.postMessage({ cmd: 'plugin:demo|run', callback: id, error: id, payload: {} })
-  await waitFor(() => page.logs.error.length === 1)
-  assert.equal(page.logs.error[0][0].message, 'handler failed')
-  assert.equal(page.posted.length, 0)
-  assert.equal(page.logs.warn.length, 0)
+  for (const [carrier, options] of answeringCarriers) {
+    const page = createPage(options)
+    const id = page.internals.transformCallback(() => {
+      throw new Error('handler failed')
+    })
+    page.internals.postMessage({ cmd: 'plugin:demo|run', callback: id, error: id, payload: {} })
+    await waitFor(() => page.logs.error.length === 1, carrier)
+    assert.equal(page.logs.error[0][0].message, 'handler failed', carrier)
+    assert.equal(page.posted.length, 0, carrier)
+    assert.equal(page.requests.length, 1, carrier)
+    assert.equal(page.logs.warn.length, 0, carrier)
+  }
 })
 
 test('on Android only the channel fetch uses the ipc scheme', () => {

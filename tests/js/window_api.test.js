@@ -139,7 +139,7 @@ test('answers become position, size and monitor objects', async () => {
   assert.ok(cursor instanceof dpi.PhysicalPosition)
   assert.deepEqual([cursor.x, cursor.y], [10.5, 20])
   const all = await windowApi.getAllWindows()
-  assert.deepEqual(all.map((x) => x.label), ['main', 'second'])
+  assert.deepEqual(Array.from(all, (x) => x.label), ['main', 'second'])
   assert.ok(all.every((x) => x instanceof windowApi.Window))
 
   // The desktop's monitors and cursor are asked for without a window label.
@@ -315,9 +315,9 @@ test('web views: their own operations, references and the current one', async ()
   assert.deepEqual(plain(position), { x: 0, y: 24 })
   assert.ok((await current.size()) instanceof dpi.PhysicalSize)
   const all = await webview.getAllWebviews()
-  assert.deepEqual(all.map((w) => [w.window.label, w.label]), [['main', 'main'], ['main', 'panel']])
+  assert.deepEqual(Array.from(all, (w) => [w.window.label, w.label]), [['main', 'main'], ['main', 'panel']])
   const windows = await webviewWindow.getAllWebviewWindows()
-  assert.deepEqual(windows.map((w) => w.label), ['main'])
+  assert.deepEqual(Array.from(windows, (w) => w.label), ['main'])
 
   // A window with its web view: the web view's position and size, the window's own setSize.
   const combined = webviewWindow.getCurrentWebviewWindow()

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bridge/ipc_scheme.h"
+#include "bridge/posted_call.h"
 #include "bridge/posted_message.h"
 #include "commands/transport.h"
 #include "commands/window_entry.h"
@@ -28,6 +29,10 @@ inline std::shared_ptr<WindowEntry> open_transport_window(platform::sim::SimPlat
   };
   handlers.on_message = [&transport, weak](std::string text, std::string url) {
     handle_posted_message(transport, weak, text, url);
+  };
+  handlers.on_call = [&transport, weak](std::string text, std::string url,
+                                        platform::MessageReply reply) {
+    handle_posted_call(transport, weak, text, url, std::move(reply));
   };
   platform::WindowSpec window;
   window.label = label;

@@ -17,6 +17,12 @@
     greet: await invoke('greet', { name: 'probe' }),
     Greet: await invoke('Greet', { name: 'probe' }),
   };
+  // An answer in bytes, to a call posted with a reply.
+  const { Image } = window.__SHELL__.image;
+  const image = await Image.new(new Uint8Array([1, 2, 3, 4]), 1, 1);
+  const rgba = await image.rgba();
+  windowFacts.rgba = { type: rgba.constructor.name, bytes: Array.from(rgba) };
+  windowFacts.postedCalls = e2e.postedCalls;
   const msg = document.querySelector('#greet-msg');
   new MutationObserver(() => e2e.report('greeting', msg.textContent))
     .observe(msg, { childList: true, characterData: true, subtree: true });

@@ -5,6 +5,21 @@
   r.greet = await e2e.settle(e2e.invoke('greet', { name: 'World' }));
   r.minimize = await e2e.settle(e2e.invoke('plugin:window|minimize'));
   r.title = await e2e.settle(e2e.invoke('plugin:window|title'));
+  r.postedCalls = e2e.postedCalls;
+
+  // A call posted with a wrong invoke key is dropped: the relay hands back no answer for it.
+  let forgedAnswer = null;
+  document.addEventListener('__SHELL_IPC_ANSWER__', (event) => {
+    if (event.detail.startsWith('7:') || event.detail.startsWith('8:')) forgedAnswer = event.detail;
+  });
+  const forged = new CustomEvent('__SHELL_IPC_CALL__', {
+    cancelable: true,
+    detail: JSON.stringify({ cmd: 'plugin:window|center', callback: 7, error: 8, payload: {},
+                             __SHELL_INVOKE_KEY__: '00000000000000000000' }),
+  });
+  r.forgedTaken = !document.dispatchEvent(forged);
+  await e2e.settle(e2e.invoke('greet', { name: 'after' }));
+  r.forgedAnswer = forgedAnswer;
 
   const raw = await fetch('ipc://localhost/greet', { method: 'POST' });
   r.raw = { status: raw.status, text: await raw.text() };

@@ -1,6 +1,7 @@
 // A child frame of another origin (a sandboxed frame has an opaque one) that knows the invoke
 // key, as any script of the game page can learn it, tries to post a call as the game page.
 (async () => {
+  e2e.keepCallsFromRelay();
   const internals = window.__SHELL_INTERNALS__;
   const realFetch = window.fetch;
   let key = null;
@@ -37,6 +38,14 @@
         parent.document.dispatchEvent(new CustomEvent('__SHELL_IPC_MESSAGE__', { detail: event.data }));
         tries.event = 'dispatched';
       } catch (e) { tries.event = e.name; }
+      try {
+        window.webkit.messageHandlers.invoke.postMessage({ url: parent.location.href, message: event.data });
+        tries.callHandler = 'posted';
+      } catch (e) { tries.callHandler = e.name; }
+      try {
+        parent.document.dispatchEvent(new CustomEvent('__SHELL_IPC_CALL__', { detail: event.data, cancelable: true }));
+        tries.callEvent = 'dispatched';
+      } catch (e) { tries.callEvent = e.name; }
       parent.postMessage(tries, '*');
     });
     parent.postMessage('ready', '*');
