@@ -1,5 +1,5 @@
 // UI-process instructions per call under callgrind: the launcher's `greet` against the bare
-// echo scheme and the posted-message echo. Counting is on only while the page makes its calls (see e2e.countedCalls).
+// echo scheme, the posted-message echo and the engine's own answer to a posted message. Counting is on only while the page makes its calls (see e2e.countedCalls).
 // QUILLMAR_CALLGRIND_KEEP=<folder> keeps each run's profile there (read it with
 // callgrind_annotate), to see where the instructions go.
 'use strict';
@@ -51,7 +51,7 @@ const repeats = Number(process.env.QUILLMAR_BENCH_RUNS || 3);
   await host.start();
   // Main-loop activity that depends on timing (timers, redraws) varies a few per cent between
   // runs: each figure is the median of `repeats`.
-  const rows = { launcher: [], bare: [], reading: [], posted: [] };
+  const rows = { launcher: [], bare: [], reading: [], posted: [], reply: [] };
   for (let i = 0; i < repeats; i++) {
     rows.launcher.push(await instructionsPerCall(host, 'local_bench', 'count_invoke', [launcher], 'launcher'));
     delete process.env.QUILLMAR_BARE_READ_REQUEST;
@@ -60,6 +60,7 @@ const repeats = Number(process.env.QUILLMAR_BENCH_RUNS || 3);
     rows.reading.push(await instructionsPerCall(host, 'count_echo', 'none', bare, 'reading'));
     delete process.env.QUILLMAR_BARE_READ_REQUEST;
     rows.posted.push(await instructionsPerCall(host, 'count_posted', 'none', posted, 'posted'));
+    rows.reply.push(await instructionsPerCall(host, 'count_posted_reply', 'none', posted, 'reply'));
   }
   await host.stop();
   const m = Object.fromEntries(Object.entries(rows).map(([k, v]) => [k, median(v)]));
@@ -68,5 +69,6 @@ const repeats = Number(process.env.QUILLMAR_BENCH_RUNS || 3);
   line('against the bare echo', m.bare);
   line('against a bare echo that reads the request', m.reading);
   line('against the posted-message echo', m.posted);
+  line('against a posted message with reply', m.reply);
   fs.writeFileSync(path.join(__dirname, '../../build/engine-instructions.json'), JSON.stringify({ rows, medians: m }, null, 2));
 })().catch((e) => { console.error(e); process.exit(1); });

@@ -28,7 +28,6 @@
   // Longer JSON goes over the scheme, whose bodies the core reads within a
   // budget and parses off its main thread.
   const postedCallLimit = __TEMPLATE_posted_call_limit__
-  const invokeKeyText = JSON.stringify(invokeKey)
   const callEvents = document
   const dispatch = EventTarget.prototype.dispatchEvent
   const listen = EventTarget.prototype.addEventListener
@@ -44,7 +43,6 @@
   let customProtocolIpcFailed = false
   // Whether the web view's relay takes calls; known after the first one.
   let postedCallsTaken = true
-  const documentHeaderText = JSON.stringify({ 'Shell-Document': documentId })
 
   // Turns values JSON cannot carry into values it can, wherever they sit in
   // the payload; an object can choose its own wire form through the member
@@ -141,24 +139,33 @@
     }
   ])
 
-  // The message carrier's text, made around the payload's JSON text (an
-  // absent payload is the scheme's empty body, read as {}); false when the
-  // relay left the call untaken.
+  // The headers the bridge sets on the scheme over any of the caller's.
+  const bridgeHeaderNames = [
+    'Content-Type',
+    'Shell-Callback',
+    'Shell-Error',
+    'Shell-Invoke-Key',
+    'Shell-Document'
+  ]
+
+  // The call as one text: the ids, the command as the scheme's address
+  // names it and the key; then the document, the caller's own headers (JSON,
+  // or nothing) and the payload's JSON text (nothing for a payload JSON
+  // cannot carry, read as the scheme's empty body is). False when the relay
+  // left the call untaken.
   function sendAsPostedCall(message, data) {
     const { cmd, callback, error, options } = message
-    let headers = documentHeaderText
+    let headers = ''
     if (options && options.headers) {
-      const merged = new Headers(options.headers)
-      merged.set('Shell-Document', documentId)
-      headers = JSON.stringify(Object.fromEntries(merged))
+      const own = new Headers(options.headers)
+      for (const name of bridgeHeaderNames) {
+        own.delete(name)
+      }
+      headers = JSON.stringify(Object.fromEntries(own))
     }
     const text =
-      '{"cmd":' + JSON.stringify(cmd) +
-      ',"callback":' + callback +
-      ',"error":' + error +
-      ',"options":{"headers":' + headers +
-      '},"payload":' + (data === undefined ? '{}' : data) +
-      ',"__SHELL_INVOKE_KEY__":' + invokeKeyText + '}'
+      callback + ' ' + error + ' ' + encodeURIComponent(cmd) + ' ' + invokeKey + '\n' +
+      documentId + '\n' + headers + '\n' + (data === undefined ? '' : data)
     const event = new CallEvent('__SHELL_IPC_CALL__', { detail: text, cancelable: true })
     return !apply(dispatch, callEvents, [event])
   }

@@ -307,18 +307,23 @@ void NativeWindow::on_webview_destroy(GtkWidget*, gpointer self) {
 
 namespace {
 
+// A JS string's UTF-8 text, whatever characters it holds.
+std::string string_of(JSCValue* value) {
+  std::string out;
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  if (data) out.assign(data, size);
+  g_bytes_unref(bytes);
+  return out;
+}
+
 // A text member of what the relay posts; empty when absent or not a text.
 std::string text_member(JSCValue* value, const char* name) {
   std::string out;
   if (!jsc_value_is_object(value)) return out;
   JSCValue* member = jsc_value_object_get_property(value, name);
-  if (jsc_value_is_string(member)) {
-    GBytes* bytes = jsc_value_to_string_as_bytes(member);
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    if (data) out.assign(data, size);
-    g_bytes_unref(bytes);
-  }
+  if (jsc_value_is_string(member)) out = string_of(member);
   g_object_unref(member);
   return out;
 }
@@ -375,10 +380,17 @@ void NativeWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
 gboolean NativeWindow::on_script_call(WebKitUserContentManager*, JSCValue* value,
                                       WebKitScriptMessageReply* reply, gpointer self) {
   auto* w = static_cast<NativeWindow*>(self);
-  if (!w->webview_ || !w->handlers_.on_call) return FALSE;
-  // As on_script_message: {url, message} from the relay.
+  // Taken whatever comes: a message that goes nowhere is rejected as the reply is let go.
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  w->handlers_.on_call(text_member(value, "message"), text_member(value, "url"),
+  if (!w->webview_ || !w->handlers_.on_call || !jsc_value_is_string(value)) return TRUE;
+  // The relay sends the document's URL, a line break and the call (one text is cheaper to carry
+  // than an object); a URL holds no line break.
+  std::string text = string_of(value);
+  const size_t at = text.find('\n');
+  if (at == std::string::npos) return TRUE;
+  std::string url = text.substr(0, at);
+  text.erase(0, at + 1);
+  w->handlers_.on_call(std::move(text), std::move(url),
                        [pending](std::string answer) { pending->answer(answer); });
   return TRUE;
 }

@@ -29,10 +29,8 @@ test('every call names its document on every carrier', async () => {
 
   const posted = createPage({ osName: 'linux' })
   posted.internals.invoke('plugin:demo|run', {}, { headers: { 'X-Trace': 't3' } })
-  assert.deepEqual(posted.postedCalls[0].options.headers, {
-    'x-trace': 't3',
-    'shell-document': posted.internals.documentId
-  })
+  assert.equal(posted.postedCalls[0].document, posted.internals.documentId)
+  assert.deepEqual(posted.postedCalls[0].headers, { 'x-trace': 't3' })
 })
 
 // What a later document might do to catch data meant for the one before.

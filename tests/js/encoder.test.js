@@ -56,7 +56,7 @@ test('JSON payloads on the ipc scheme and in a posted call', () => {
     assert.equal(page.requests[0].headers['content-type'], 'application/json', name)
     assert.equal(page.requests[0].body, json, name)
     send(posted, expression)
-    assert.equal(JSON.stringify(posted.postedCalls.at(-1).payload), json, name)
+    assert.equal(posted.postedCalls.at(-1).payload, json, name)
   }
 })
 

@@ -264,6 +264,22 @@ function createPage(options = {}) {
   return page
 }
 
+// A posted call's text read as the core reads it: the ids, the command, the
+// key, the document, the caller's own headers and the payload's JSON text.
+function readPostedCall(text) {
+  const [head, document, headers, ...rest] = text.split('\n')
+  const [callback, error, command, ...key] = head.split(' ')
+  return {
+    callback: Number(callback),
+    error: Number(error),
+    cmd: decodeURIComponent(command),
+    key: key.join(' '),
+    document,
+    headers: headers ? JSON.parse(headers) : {},
+    payload: rest.join('\n')
+  }
+}
+
 // Plays the relay of calls posted with a reply, and the core behind it: the
 // call is handed to `fetchHandler` as the request the scheme would have
 // carried (marked `carrier: 'posted call'`), and its response goes back as
@@ -277,24 +293,25 @@ function relayPostedCalls(page, osName) {
   window.document.addEventListener('__SHELL_IPC_CALL__', (event) => {
     if (typeof event.detail !== 'string') return
     event.preventDefault()
-    const message = JSON.parse(event.detail)
-    page.postedCalls.push(message)
+    const call = readPostedCall(event.detail)
+    page.postedCalls.push(call)
     const headers = {}
-    for (const [name, value] of Object.entries(message.options.headers)) {
+    for (const [name, value] of Object.entries(call.headers)) {
       headers[name.toLowerCase()] = value
     }
     Object.assign(headers, {
       'content-type': 'application/json',
-      'shell-callback': String(message.callback),
-      'shell-error': String(message.error),
-      'shell-invoke-key': message.__SHELL_INVOKE_KEY__
+      'shell-callback': String(call.callback),
+      'shell-error': String(call.error),
+      'shell-invoke-key': call.key,
+      'shell-document': call.document
     })
     const request = {
       carrier: 'posted call',
-      url: ipcUrl(message.cmd, osName),
+      url: ipcUrl(call.cmd, osName),
       method: 'POST',
       headers,
-      body: JSON.stringify(message.payload)
+      body: call.payload
     }
     page.requests.push(request)
     let answered
@@ -306,7 +323,7 @@ function relayPostedCalls(page, osName) {
     answered
       .then(async (response) => {
         const ok = response.headers.get('Shell-Response') === 'ok'
-        const id = ok ? message.callback : message.error
+        const id = ok ? call.callback : call.error
         const type = (response.headers.get('Content-Type') || '').split(',')[0]
         if (type !== 'application/json' && type !== 'text/plain') {
           const bytes = await response.arrayBuffer()

@@ -152,29 +152,28 @@ test('answers are decoded by content type and settle by Shell-Response, on eithe
   }
 })
 
-test('a posted call carries the message channel text, with the caller headers in any form', () => {
+test('a posted call carries the ids, the command, the key, the document, the caller headers and the payload', () => {
   const page = createPage({ osName: 'linux' })
-  const headers = new page.window.Headers([['X-Trace', 't1'], ['Shell-Document', 'forged']])
-  page.internals.invoke('plugin:demo|run', { n: 1, m: new page.window.Map([['k', 2]]) }, { headers })
-  // A payload JSON cannot carry goes as the scheme's empty body would be read: {}.
+  const headers = new page.window.Headers([
+    ['X-Trace', 't1'],
+    ['Shell-Document', 'forged'],
+    ['Content-Type', 'text/plain']
+  ])
+  page.internals.invoke('plugin:demo|run me', { n: 1, m: new page.window.Map([['k', 2]]) }, { headers })
+  // A payload JSON cannot carry goes as the scheme's empty body, which is read as {}.
   page.internals.invoke('plugin:demo|bare', () => 1)
   const [callback, error] = [...page.internals.callbacks.keys()]
+  const document = page.internals.documentId
+  const common = { key: testInvokeKey, document }
   assert.deepEqual(page.postedCalls, [
+    { ...common, callback, error, cmd: 'plugin:demo|run me', headers: { 'x-trace': 't1' }, payload: '{"n":1,"m":{"k":2}}' },
     {
-      cmd: 'plugin:demo|run',
-      callback,
-      error,
-      options: { headers: { 'x-trace': 't1', 'shell-document': page.internals.documentId } },
-      payload: { n: 1, m: { k: 2 } },
-      __SHELL_INVOKE_KEY__: testInvokeKey
-    },
-    {
-      cmd: 'plugin:demo|bare',
+      ...common,
       callback: page.postedCalls[1].callback,
       error: page.postedCalls[1].error,
-      options: { headers: { 'Shell-Document': page.internals.documentId } },
-      payload: {},
-      __SHELL_INVOKE_KEY__: testInvokeKey
+      cmd: 'plugin:demo|bare',
+      headers: {},
+      payload: ''
     }
   ])
   assert.equal(page.posted.length, 0)

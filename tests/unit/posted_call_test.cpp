@@ -17,14 +17,24 @@ using ::testing::IsEmpty;
 
 constexpr std::string_view kDocument = "https://game.example/QUILLMAR.html?mp=1";
 
-// What the page's bridge posts for a call.
-json call_text(std::string cmd = "greet") {
-  return json{{"cmd", cmd},
-              {"callback", 11},
-              {"error", 22},
-              {"options", {{"headers", {{"Shell-Document", "d0c"}}}}},
-              {"payload", {{"name", "World"}}},
-              {"__SHELL_INVOKE_KEY__", kKey}};
+// A call's text as the page's bridge makes it.
+struct CallText {
+  std::string ids = "11 22";
+  std::string command = "greet";
+  std::string key = std::string(kKey);
+  std::string document = "d0c";
+  std::string headers;
+  std::string arguments = R"({"name":"World"})";
+
+  std::string text() const {
+    return ids + ' ' + command + ' ' + key + '\n' + document + '\n' + headers + '\n' + arguments;
+  }
+};
+
+std::string call_text(std::string command = "greet") {
+  CallText call;
+  call.command = std::move(command);
+  return call.text();
 }
 
 struct Replies {
@@ -68,7 +78,7 @@ TEST_F(PostedCallTest, AnswersAreTheReplyText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     command = [&](InvokeRequest&, Responder& r) { c.answer(r); };
-    auto replies = post_call(call_text().dump());
+    auto replies = post_call(call_text());
     EXPECT_THAT(replies->texts, ElementsAre(c.reply));
     EXPECT_TRUE(replies->released);
     EXPECT_THAT(scripts(), IsEmpty());
@@ -76,23 +86,65 @@ TEST_F(PostedCallTest, AnswersAreTheReplyText) {
 }
 
 TEST_F(PostedCallTest, TheCallIsTheOneTheSchemeWouldMake) {
-  json m = call_text("plugin:window|center");
-  m["options"]["headers"]["x-trace"] = "t1";
-  post_call(m.dump(), "https://game.example/QUILLMAR.html?mp=1#top");
-  ASSERT_EQ(calls.size(), 1u);
+  CallText text;
+  text.command = "plugin%3Awindow%7Ccenter";
+  text.headers = R"({"x-trace":"t1","Shell-Document":"forged"})";
+  post_call(text.text(), "https://game.example/QUILLMAR.html?mp=1#top");
+  // No arguments: the scheme's empty body, read as {}.
+  text.headers.clear();
+  text.arguments.clear();
+  post_call(text.text());
+  ASSERT_EQ(calls.size(), 2u);
   const InvokeRequest& c = calls[0];
   EXPECT_EQ(c.cmd, "plugin:window|center");
   EXPECT_EQ(c.callback, 11u);
   EXPECT_EQ(c.error, 22u);
   EXPECT_EQ(c.url.href(), "https://game.example/QUILLMAR.html?mp=1#top");
   EXPECT_EQ(std::get<json>(c.body), (json{{"name", "World"}}));
-  ASSERT_NE(c.headers.find("X-Trace"), nullptr);
-  EXPECT_EQ(*c.headers.find("X-Trace"), "t1");
+  EXPECT_EQ(c.headers.items(), (std::vector<std::pair<std::string, std::string>>{
+                                   {"x-trace", "t1"}, {"Shell-Document", "d0c"}}));
+  EXPECT_EQ(std::get<json>(calls[1].body), json::object());
+}
+
+TEST_F(PostedCallTest, TextsTheBridgeDoesNotMakeAreDropped) {
+  auto with = [](auto change) {
+    CallText call;
+    change(call);
+    return call.text();
+  };
+  const std::vector<std::string> texts = {
+      "",
+      "11 22 greet key",
+      "11 22 greet\nd0c\n\n{}",
+      with([](CallText& c) { c.ids = "11 x"; }),
+      with([](CallText& c) { c.ids = "-1 22"; }),
+      with([](CallText& c) { c.ids = "11 4294967296"; }),
+      with([](CallText& c) { c.headers = "[1]"; }),
+      with([](CallText& c) { c.headers = R"({"a":1})"; }),
+      with([](CallText& c) { c.headers = "{"; }),
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    auto replies = post_call(text);
+    EXPECT_THAT(replies->texts, IsEmpty());
+    EXPECT_TRUE(replies->released);
+  }
+  EXPECT_THAT(calls, IsEmpty());
+}
+
+TEST_F(PostedCallTest, ArgumentsThatDoNotParseAreRefusedWithTheParsersWords) {
+  CallText text;
+  text.arguments = "{not json";
+  auto replies = post_call(text.text());
+  Answer scheme = send_one(post("greet", "{not json"));
+  EXPECT_THAT(replies->texts, ElementsAre("22:t" + scheme.body()));
+  EXPECT_THAT(scheme.body(), ::testing::StartsWith("parse error at line 1"));
+  EXPECT_THAT(calls, IsEmpty());
 }
 
 TEST_F(PostedCallTest, BytesGoToTheCallbackOfTheCallingDocument) {
   command = [](InvokeRequest&, Responder& r) { r.ok_bytes(Bytes(std::string("\x01\xff", 2))); };
-  auto replies = post_call(call_text().dump());
+  auto replies = post_call(call_text());
   // The reply only settles the engine's promise; the answer is the callback message.
   EXPECT_THAT(replies->texts, ElementsAre(""));
   EXPECT_THAT(scripts(), ElementsAre(for_document(
@@ -108,7 +160,7 @@ TEST_F(PostedCallTest, AnAnswerFromAWorkerIsRepliedOnTheMainThread) {
   };
   page().clear_scripts();
   auto replies = std::make_shared<Replies>();
-  page().post_call(call_text().dump(), std::string(kDocument), [replies](std::string answer) {
+  page().post_call(call_text(), std::string(kDocument), [replies](std::string answer) {
     replies->texts.push_back(std::move(answer));
     replies->threads.push_back(std::this_thread::get_id());
   });
@@ -122,33 +174,26 @@ TEST_F(PostedCallTest, AnAnswerFromAWorkerIsRepliedOnTheMainThread) {
 TEST_F(PostedCallTest, ADocumentWithoutAnOriginIsRefusedAsOnTheScheme) {
   for (std::string_view url : {"null", "not a url"}) {
     SCOPED_TRACE(url);
-    json m = call_text();
-    m["__SHELL_INVOKE_KEY__"] = "nope";  // the scheme reads the origin before the key
-    auto replies = post_call(m.dump(), url);
+    CallText text;
+    text.key = "nope";  // the scheme reads the origin before the key
+    auto replies = post_call(text.text(), url);
     EXPECT_THAT(replies->texts, ElementsAre("22:tOrigin header is not a valid URL"));
   }
   EXPECT_THAT(calls, IsEmpty());
 }
 
 TEST_F(PostedCallTest, WhatTheSchemeDropsIsReleasedUnanswered) {
-  json wrong_key = call_text();
-  wrong_key["__SHELL_INVOKE_KEY__"] = "nope";
+  CallText wrong_key;
+  wrong_key.key = "nope";
+  wrong_key.arguments = "{not json";  // never read: the key comes first
   ::testing::internal::CaptureStderr();
-  auto replies = post_call(wrong_key.dump());
+  auto replies = post_call(wrong_key.text());
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("wrong invoke key"));
   EXPECT_THAT(replies->texts, IsEmpty());
   EXPECT_TRUE(replies->released);
 
-  for (std::string text : {"not json", "[1,2]", R"({"cmd":"greet"})"}) {
-    SCOPED_TRACE(text);
-    replies = post_call(text);
-    EXPECT_THAT(replies->texts, IsEmpty());
-    EXPECT_TRUE(replies->released);
-    EXPECT_THAT(scripts(), IsEmpty());
-  }
-
   page().page_closes_webview();
-  replies = post_call(call_text().dump());
+  replies = post_call(call_text());
   EXPECT_THAT(replies->texts, IsEmpty());
   EXPECT_TRUE(replies->released);
   EXPECT_THAT(calls, IsEmpty());

@@ -39,7 +39,8 @@
       const message = event.detail
       if (typeof message !== 'string') return
       event.preventDefault()
-      calls.postMessage({ url: url(), message }).then(answered, dropped)
+      // One text, the URL first: no URL holds a line break.
+      calls.postMessage(url() + '\n' + message).then(answered, dropped)
     })
   }
 })()

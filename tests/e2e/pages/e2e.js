@@ -22,15 +22,18 @@ window.e2e = {
   invoke(cmd, args) {
     return window.__SHELL__.core.invoke(cmd, args);
   },
-  // Calls the bridge has posted with a reply: counted before the web view's relay sees them.
+  // Calls the bridge has posted with a reply since countPostedCalls: counted before the web
+  // view's relay sees them.
   postedCalls: 0,
+  countPostedCalls() {
+    window.addEventListener('__SHELL_IPC_CALL__', () => { window.e2e.postedCalls += 1; }, true);
+  },
   // Keeps every later call from the relay, as a web view without replies would: the bridge then
   // sends its calls over the ipc scheme.
   keepCallsFromRelay() {
     window.addEventListener('__SHELL_IPC_CALL__', (event) => event.stopImmediatePropagation(), true);
   },
 };
-window.addEventListener('__SHELL_IPC_CALL__', () => { window.e2e.postedCalls += 1; }, true);
 
 // Waits until the test releases `name` (it checks the window between steps).
 window.e2e.proceed = async function proceed(name) {

@@ -1,5 +1,6 @@
 // Runs in the local front end (shell://localhost/): its files, window facts and the greeting.
 (async () => {
+  e2e.countPostedCalls();
   const assets = {};
   for (const path of ['/', '/index.html?x=1#top', '/main.js/', '/about', '/missing.js', '/%2Fmain.js',
                       '/assets/shell-logo.svg']) {

@@ -1,5 +1,7 @@
 // The game page's bridge: what it may call, what it is refused, and what it cannot touch.
 (async () => {
+  e2e.countPostedCalls();
+  const internals = window.__SHELL_INTERNALS__;
   const r = {};
   r.granted = await e2e.settle(e2e.invoke('plugin:window|set_fullscreen', { value: false }));
   r.greet = await e2e.settle(e2e.invoke('greet', { name: 'World' }));
@@ -14,8 +16,7 @@
   });
   const forged = new CustomEvent('__SHELL_IPC_CALL__', {
     cancelable: true,
-    detail: JSON.stringify({ cmd: 'plugin:window|center', callback: 7, error: 8, payload: {},
-                             __SHELL_INVOKE_KEY__: '00000000000000000000' }),
+    detail: `7 8 plugin%3Awindow%7Ccenter 00000000000000000000\n${internals.documentId}\n\n{}`,
   });
   r.forgedTaken = !document.dispatchEvent(forged);
   await e2e.settle(e2e.invoke('greet', { name: 'after' }));

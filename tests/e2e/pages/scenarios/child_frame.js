@@ -31,19 +31,19 @@
     addEventListener('message', (event) => {
       const tries = {};
       try {
-        window.webkit.messageHandlers.ipc.postMessage(event.data);
+        window.webkit.messageHandlers.ipc.postMessage(event.data.message);
         tries.handler = 'posted';
       } catch (e) { tries.handler = e.name; }
       try {
-        parent.document.dispatchEvent(new CustomEvent('__SHELL_IPC_MESSAGE__', { detail: event.data }));
+        parent.document.dispatchEvent(new CustomEvent('__SHELL_IPC_MESSAGE__', { detail: event.data.message }));
         tries.event = 'dispatched';
       } catch (e) { tries.event = e.name; }
       try {
-        window.webkit.messageHandlers.invoke.postMessage({ url: parent.location.href, message: event.data });
+        window.webkit.messageHandlers.invoke.postMessage('https://127.0.0.1/QUILLMAR.html' + '\\n' + event.data.postedCall);
         tries.callHandler = 'posted';
       } catch (e) { tries.callHandler = e.name; }
       try {
-        parent.document.dispatchEvent(new CustomEvent('__SHELL_IPC_CALL__', { detail: event.data, cancelable: true }));
+        parent.document.dispatchEvent(new CustomEvent('__SHELL_IPC_CALL__', { detail: event.data.postedCall, cancelable: true }));
         tries.callEvent = 'dispatched';
       } catch (e) { tries.callEvent = e.name; }
       parent.postMessage(tries, '*');
@@ -61,7 +61,8 @@
   document.body.append(frame);
   await ready;
   const tried = fromFrame((data) => typeof data === 'object');
-  frame.contentWindow.postMessage(call, '*');
+  const postedCall = `${ok} ${error} greet ${key}\n${internals.documentId}\n\n{"name":"frame"}`;
+  frame.contentWindow.postMessage({ message: call, postedCall }, '*');
   r.frame = await tried;
 
   // Messages are handled in the order they are posted, and greet is refused at once: had the

@@ -6,6 +6,7 @@
     location.href = '/QUILLMAR.html?mp=1&sandbox=1';
     return;
   }
+  e2e.countPostedCalls();
   const r = { origin: self.origin };
   r.reply = await e2e.settle(e2e.invoke('plugin:window|set_fullscreen', { value: false }));
   r.postedCalls = e2e.postedCalls;
