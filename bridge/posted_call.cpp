@@ -86,7 +86,7 @@ std::string posted_call_reply(uint32_t id, char kind, std::string_view body) {
 }
 
 void handle_posted_call(const Transport& transport, const std::weak_ptr<WindowEntry>& window,
-                        std::string_view text, std::string_view document_url,
+                        std::string_view text, std::string_view origin,
                         platform::MessageReply reply) {
   auto entry = window.lock();
   if (!entry || !entry->native || !entry->native->has_webview()) return;
@@ -94,7 +94,7 @@ void handle_posted_call(const Transport& transport, const std::weak_ptr<WindowEn
   if (!posted) return;
   InvokeRequest& call = posted->call;
   // In the scheme's order: the origin, the key, then the arguments.
-  auto url = parse_url(document_url);
+  auto url = parse_url(origin);
   if (!url) {
     reply(posted_call_reply(call.error, 't', kNoOriginRefusal));
     return;

@@ -40,13 +40,14 @@ Result<PostedCall> read_posted_call(std::string_view text);
 // bytes goes to the callback as a channel message does).
 std::string posted_call_reply(uint32_t id, char kind, std::string_view body);
 
-// Handles one call of the web view of `window`, posted by the document at `document_url`, on
-// the main thread, answering through `reply` on the main thread. As on the scheme, a document
-// whose address names no origin is refused, a call with a wrong invoke key is dropped (its reply
-// released unanswered) and arguments that do not parse are refused with the parser's words; a
-// text the bridge does not make is dropped, and so is any call once the web view is gone.
+// Handles one call of the web view of `window`, posted by a document of `origin` (as the scheme's
+// Origin header names it), on the main thread, answering through `reply` on the main thread. As on
+// the scheme, a document whose origin is opaque ("null") is refused, a call with a wrong invoke key
+// is dropped (its reply released unanswered) and arguments that do not parse are refused with the
+// parser's words; a text the bridge does not make is dropped, and so is any call once the web view
+// is gone.
 void handle_posted_call(const Transport& transport, const std::weak_ptr<WindowEntry>& window,
-                        std::string_view text, std::string_view document_url,
+                        std::string_view text, std::string_view origin,
                         platform::MessageReply reply);
 
 }  // namespace quillmar

@@ -100,7 +100,8 @@ struct WebViewHandlers {
   // A message posted through the page's `ipc.postMessage`, with the posting document's URL.
   std::function<void(std::string message, std::string document_url)> on_message;
   // A call the page posted with a reply (where the engine offers one), with the posting
-  // document's URL; the text handed to the reply is the value the posting document receives.
+  // document's origin as a scheme request's Origin header names it ("null" for an opaque one);
+  // the text handed to the reply is the value the posting document receives.
   // The reply may be kept and called later on the main thread, at most once; dropping it
   // unanswered rejects the page's message.
   std::function<void(std::string message, std::string document_url, MessageReply reply)> on_call;

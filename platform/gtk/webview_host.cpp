@@ -383,14 +383,14 @@ gboolean NativeWindow::on_script_call(WebKitUserContentManager*, JSCValue* value
   // Taken whatever comes: a message that goes nowhere is rejected as the reply is let go.
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   if (!w->webview_ || !w->handlers_.on_call || !jsc_value_is_string(value)) return TRUE;
-  // The relay sends the document's URL, a line break and the call (one text is cheaper to carry
-  // than an object); a URL holds no line break.
+  // The relay sends the document's origin, a line break and the call (one text is cheaper to
+  // carry than an object); an origin holds no line break.
   std::string text = string_of(value);
   const size_t at = text.find('\n');
   if (at == std::string::npos) return TRUE;
-  std::string url = text.substr(0, at);
+  std::string origin = text.substr(0, at);
   text.erase(0, at + 1);
-  w->handlers_.on_call(std::move(text), std::move(url),
+  w->handlers_.on_call(std::move(text), std::move(origin),
                        [pending](std::string answer) { pending->answer(answer); });
   return TRUE;
 }

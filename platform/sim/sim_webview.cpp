@@ -133,9 +133,9 @@ void SimWindow::post_message(std::string message, std::string document_url) {
   handlers_.on_message(std::move(message), std::move(document_url));
 }
 
-void SimWindow::post_call(std::string message, std::string document_url, MessageReply reply) {
+void SimWindow::post_call(std::string message, std::string origin, MessageReply reply) {
   if (handlers_.on_call) {
-    handlers_.on_call(std::move(message), std::move(document_url), std::move(reply));
+    handlers_.on_call(std::move(message), std::move(origin), std::move(reply));
   }
 }
 

@@ -104,8 +104,8 @@ class SimWindow final : public Window {
   // Request body bytes the core had read, over every request of this web view.
   size_t body_bytes_read = 0;
   void post_message(std::string message, std::string document_url);
-  // A call the page posts with a reply; `reply` gets the core's answer.
-  void post_call(std::string message, std::string document_url, MessageReply reply);
+  // A call a page of `origin` posts with a reply; `reply` gets the core's answer.
+  void post_call(std::string message, std::string origin, MessageReply reply);
   void page_closes_webview();
   SimWindowMenus& sim_menus() { return menus_; }
   // A new document commits in the web view.

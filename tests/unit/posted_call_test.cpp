@@ -15,7 +15,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-constexpr std::string_view kDocument = "https://game.example/QUILLMAR.html?mp=1";
+// The posting document's origin, as the relay sends it.
+constexpr std::string_view kOrigin = "https://game.example";
 
 // A call's text as the page's bridge makes it.
 struct CallText {
@@ -45,13 +46,13 @@ struct Replies {
 
 class PostedCallTest : public TransportTest {
  protected:
-  // Posts `text` as the page at `url` would, and runs the main loop until it is quiet.
-  std::shared_ptr<Replies> post_call(const std::string& text, std::string_view url = kDocument) {
+  // Posts `text` as a page of `origin` would, and runs the main loop until it is quiet.
+  std::shared_ptr<Replies> post_call(const std::string& text, std::string_view origin = kOrigin) {
     page().clear_scripts();
     auto replies = std::make_shared<Replies>();
     auto on_release =
         std::shared_ptr<void>(nullptr, [replies](void*) { replies->released = true; });
-    page().post_call(text, std::string(url), [replies, on_release](std::string answer) {
+    page().post_call(text, std::string(origin), [replies, on_release](std::string answer) {
       replies->texts.push_back(std::move(answer));
       replies->threads.push_back(std::this_thread::get_id());
     });
@@ -89,7 +90,7 @@ TEST_F(PostedCallTest, TheCallIsTheOneTheSchemeWouldMake) {
   CallText text;
   text.command = "plugin%3Awindow%7Ccenter";
   text.headers = R"({"x-trace":"t1","Shell-Document":"forged"})";
-  post_call(text.text(), "https://game.example/QUILLMAR.html?mp=1#top");
+  post_call(text.text(), "https://game.example:8443");
   // No arguments: the scheme's empty body, read as {}.
   text.headers.clear();
   text.arguments.clear();
@@ -99,7 +100,7 @@ TEST_F(PostedCallTest, TheCallIsTheOneTheSchemeWouldMake) {
   EXPECT_EQ(c.cmd, "plugin:window|center");
   EXPECT_EQ(c.callback, 11u);
   EXPECT_EQ(c.error, 22u);
-  EXPECT_EQ(c.url.href(), "https://game.example/QUILLMAR.html?mp=1#top");
+  EXPECT_EQ(c.url.href(), "https://game.example:8443/");
   EXPECT_EQ(std::get<json>(c.body), (json{{"name", "World"}}));
   EXPECT_EQ(c.headers.items(), (std::vector<std::pair<std::string, std::string>>{
                                    {"x-trace", "t1"}, {"Shell-Document", "d0c"}}));
@@ -160,7 +161,7 @@ TEST_F(PostedCallTest, AnAnswerFromAWorkerIsRepliedOnTheMainThread) {
   };
   page().clear_scripts();
   auto replies = std::make_shared<Replies>();
-  page().post_call(call_text(), std::string(kDocument), [replies](std::string answer) {
+  page().post_call(call_text(), std::string(kOrigin), [replies](std::string answer) {
     replies->texts.push_back(std::move(answer));
     replies->threads.push_back(std::this_thread::get_id());
   });
@@ -172,11 +173,11 @@ TEST_F(PostedCallTest, AnAnswerFromAWorkerIsRepliedOnTheMainThread) {
 }
 
 TEST_F(PostedCallTest, ADocumentWithoutAnOriginIsRefusedAsOnTheScheme) {
-  for (std::string_view url : {"null", "not a url"}) {
-    SCOPED_TRACE(url);
+  for (std::string_view origin : {"null", "not a url"}) {
+    SCOPED_TRACE(origin);
     CallText text;
     text.key = "nope";  // the scheme reads the origin before the key
-    auto replies = post_call(text.text(), url);
+    auto replies = post_call(text.text(), origin);
     EXPECT_THAT(replies->texts, ElementsAre("22:tOrigin header is not a valid URL"));
   }
   EXPECT_THAT(calls, IsEmpty());

@@ -4,7 +4,8 @@
 // directly. The page's `window.ipc.postMessage` (ipc_global.js) dispatches its
 // text as an event on the top-level document, and so does the bridge for a
 // call with JSON arguments; this passes either on together with the URL of
-// this document, which the core judges the call by. A document whose origin
+// this document (with a call, its origin, as the ipc scheme's Origin header
+// names it), which the core judges the call by. A document whose origin
 // is opaque (one its host sandboxed) is sent as "null", which names no
 // origin: its address must not grant it what the address's origin is
 // granted, as the ipc scheme's Origin header does not. The page cannot change
@@ -29,6 +30,9 @@
   // event not taken, sends its calls over the ipc scheme. A call the core
   // drops (a wrong invoke key) rejects, and nothing goes back.
   if (calls) {
+    // A call is judged by its document's origin alone, as the scheme's
+    // Origin header names it; a document's origin never changes.
+    const origin = self.origin
     const answered = (answer) => {
       if (typeof answer === 'string' && answer !== '') {
         document.dispatchEvent(new CustomEvent('__SHELL_IPC_ANSWER__', { detail: answer }))
@@ -39,8 +43,8 @@
       const message = event.detail
       if (typeof message !== 'string') return
       event.preventDefault()
-      // One text, the URL first: no URL holds a line break.
-      calls.postMessage(url() + '\n' + message).then(answered, dropped)
+      // One text, the origin first: no origin holds a line break.
+      calls.postMessage(origin + '\n' + message).then(answered, dropped)
     })
   }
 })()
