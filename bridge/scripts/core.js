@@ -19,8 +19,17 @@
       : `${protocol}://localhost/${path}`
   }
 
+  // Ids are drawn from the page's crypto source in batches: one draw per
+  // call costs more than the rest of a call's page-side work together.
+  const idPool = new Uint32Array(64)
+  let idsUsed = idPool.length
+
   function newCallbackId() {
-    return window.crypto.getRandomValues(new Uint32Array(1))[0]
+    if (idsUsed === idPool.length) {
+      window.crypto.getRandomValues(idPool)
+      idsUsed = 0
+    }
+    return idPool[idsUsed++]
   }
 
   function transformCallback(callback, once = false) {
@@ -91,14 +100,19 @@
 
   function invoke(cmd, payload = {}, options) {
     return new Promise((resolve, reject) => {
-      const callback = transformCallback((response) => {
+      // Two one-shot callbacks, registered directly: whichever runs releases both.
+      const callback = newCallbackId()
+      const error = newCallbackId()
+      callbacks.set(callback, (response) => {
+        callbacks.delete(callback)
+        callbacks.delete(error)
         resolve(response)
-        unregisterCallback(error)
-      }, true)
-      const error = transformCallback((reason) => {
+      })
+      callbacks.set(error, (reason) => {
+        callbacks.delete(callback)
+        callbacks.delete(error)
         reject(reason)
-        unregisterCallback(callback)
-      }, true)
+      })
 
       const entry = { message: { cmd, callback, error, payload, options }, reject }
       if (dispatcherReady() && queue.length === 0) {

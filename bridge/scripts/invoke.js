@@ -28,12 +28,14 @@
   // Longer JSON goes over the scheme, whose bodies the core reads within a
   // budget and parses off its main thread.
   const postedCallLimit = __TEMPLATE_posted_call_limit__
+  // What the posted calls use, bound now: page code that replaces these later
+  // changes nothing here.
   const callEvents = document
-  const dispatch = EventTarget.prototype.dispatchEvent
-  const listen = EventTarget.prototype.addEventListener
-  const detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get
+  const uncurry = (method) => Function.prototype.call.bind(method)
+  const dispatch = uncurry(EventTarget.prototype.dispatchEvent)
+  const listen = uncurry(EventTarget.prototype.addEventListener)
+  const detailOf = uncurry(Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get)
   const CallEvent = CustomEvent
-  const apply = Reflect.apply
   const parseJson = JSON.parse
 
   const documentId = Array.from(window.crypto.getRandomValues(new Uint32Array(4)), (n) =>
@@ -120,10 +122,11 @@
 
   // The answer to a posted call: "<id>:j<JSON>" or "<id>:t<text>" for page
   // callback <id>, as the scheme's answer would have run it.
-  apply(listen, callEvents, [
+  listen(
+    callEvents,
     '__SHELL_IPC_ANSWER__',
     (event) => {
-      const text = apply(detailOf, event, [])
+      const text = detailOf(event)
       const colon = typeof text === 'string' ? text.indexOf(':') : -1
       if (colon < 1) {
         return
@@ -137,7 +140,7 @@
         console.error(reason)
       }
     }
-  ])
+  )
 
   // The headers the bridge sets on the scheme over any of the caller's.
   const bridgeHeaderNames = [
@@ -167,7 +170,7 @@
       callback + ' ' + error + ' ' + encodeURIComponent(cmd) + ' ' + invokeKey + '\n' +
       documentId + '\n' + headers + '\n' + (data === undefined ? '' : data)
     const event = new CallEvent('__SHELL_IPC_CALL__', { detail: text, cancelable: true })
-    return !apply(dispatch, callEvents, [event])
+    return !dispatch(callEvents, event)
   }
 
   function sendOverCustomProtocol(message) {

@@ -6,20 +6,23 @@ const test = require('node:test')
 const assert = require('node:assert/strict')
 const { createPage, waitFor } = require('./harness')
 
-test('callback ids come from the page crypto source', () => {
-  const drawn = [7, 4294967295]
+test('callback ids come from the page crypto source, drawn in batches', () => {
+  const draws = []
   const page = createPage({
     setup(window) {
-      // One-element arrays are callback ids; the document id draws four.
+      // The document id draws four values; callback ids are drawn 64 at a time.
       window.crypto.getRandomValues = (array) => {
-        array.fill(0)
-        if (array.length === 1) array[0] = drawn.shift()
+        draws.push(array.length)
+        for (let i = 0; i < array.length; i++) array[i] = array.length === 4 ? 0 : 4294967295 - i - draws.length * 100
         return array
       }
     }
   })
-  assert.equal(page.internals.transformCallback(() => {}), 7)
-  assert.equal(page.internals.transformCallback(() => {}), 4294967295)
+  const ids = Array.from({ length: 65 }, () => page.internals.transformCallback(() => {}))
+  assert.deepEqual(draws, [4, 64, 64])
+  assert.equal(ids[0], 4294967295 - 200)
+  assert.equal(ids[1], 4294967294 - 200)
+  assert.equal(ids[64], 4294967295 - 300)
 })
 
 test('one-shot and lasting callbacks', () => {
