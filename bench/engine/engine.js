@@ -28,7 +28,7 @@ async function measure(host, scenario, local, command, reportName) {
   await host.start();
   const rows = { startLauncher: [], startBare: [], rssLauncher: [], rssBare: [],
                  seqLauncher: [], seqBare: [], par8Launcher: [], par8Bare: [],
-                 seqBareRead: [], par8BareRead: [],
+                 seqBareRead: [], par8BareRead: [], seqScheme: [], par8Scheme: [],
                  seqPosted: [], par8Posted: [], seqPostedReply: [], par8PostedReply: [],
                  bulkLauncher: [], bulkBare: [] };
   for (let i = 0; i < runs; i++) {
@@ -37,6 +37,9 @@ async function measure(host, scenario, local, command, reportName) {
     rows.startLauncher.push(l.ms); rows.rssLauncher.push(l.rss);
     rows.startBare.push(b.ms); rows.rssBare.push(b.rss);
     const li = await measure(host, 'local_bench', 'bench_invoke', undefined, 'roundtrip');
+    // The same calls kept on the ipc scheme, the carrier of Windows and of byte bodies.
+    const ls = await measure(host, 'local_bench', 'bench_invoke_scheme', undefined, 'roundtrip');
+    rows.seqScheme.push(ls.value.sequential); rows.par8Scheme.push(ls.value.inFlight8);
     const bi = await measure(host, 'bench_echo', 'none', [bare[0], gameUrl(), bare[2], bare[3]], 'roundtrip');
     rows.seqLauncher.push(li.value.sequential); rows.par8Launcher.push(li.value.inFlight8);
     rows.seqBare.push(bi.value.sequential); rows.par8Bare.push(bi.value.inFlight8);
@@ -62,10 +65,11 @@ async function measure(host, scenario, local, command, reportName) {
   console.log(`medians of ${runs} alternating runs`);
   line('start to first page load', m.startLauncher, m.startBare, 'ms');
   line('UI-process peak RSS', m.rssLauncher / 1024, m.rssBare / 1024, 'MiB');
-  line('round trip, sequential', m.seqLauncher, m.seqBare, 'ms');
-  line('round trip, 8 in flight (per call)', m.par8Launcher, m.par8Bare, 'ms');
-  line('  against an echo reading the request', m.seqLauncher, m.seqBareRead, 'ms');
-  line('  8 in flight, same', m.par8Launcher, m.par8BareRead, 'ms');
+  // The ipc scheme's own overhead: invoke kept on the scheme against the bare scheme echo.
+  line('ipc scheme round trip, sequential', m.seqScheme, m.seqBare, 'ms');
+  line('ipc scheme round trip, 8 in flight', m.par8Scheme, m.par8Bare, 'ms');
+  line('  against an echo reading the request', m.seqScheme, m.seqBareRead, 'ms');
+  line('  8 in flight, same', m.par8Scheme, m.par8BareRead, 'ms');
   const against = (what, a, b) =>
     console.log(`${what.padEnd(46)} ${a.toFixed(3).padStart(9)} ms / ${b.toFixed(3).padStart(9)} ms  ratio ${(a / b).toFixed(3)}`);
   against('invoke / posted-message echo, sequential', m.seqLauncher, m.seqPosted);

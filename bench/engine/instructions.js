@@ -1,5 +1,6 @@
-// UI-process instructions per call under callgrind: the launcher's `greet` against the bare
-// echo scheme, the posted-message echo and the engine's own answer to a posted message. Counting is on only while the page makes its calls (see e2e.countedCalls).
+// UI-process instructions per call under callgrind: the launcher's `greet` (posted with a reply,
+// and kept on the ipc scheme) against the bare echo scheme, the posted-message echo and the
+// engine's own answer to a posted message. Counting is on only while the page makes its calls (see e2e.countedCalls).
 // QUILLMAR_CALLGRIND_KEEP=<folder> keeps each run's profile there (read it with
 // callgrind_annotate), to see where the instructions go.
 'use strict';
@@ -51,9 +52,10 @@ const repeats = Number(process.env.QUILLMAR_BENCH_RUNS || 3);
   await host.start();
   // Main-loop activity that depends on timing (timers, redraws) varies a few per cent between
   // runs: each figure is the median of `repeats`.
-  const rows = { launcher: [], bare: [], reading: [], posted: [], reply: [] };
+  const rows = { launcher: [], scheme: [], bare: [], reading: [], posted: [], reply: [] };
   for (let i = 0; i < repeats; i++) {
     rows.launcher.push(await instructionsPerCall(host, 'local_bench', 'count_invoke', [launcher], 'launcher'));
+    rows.scheme.push(await instructionsPerCall(host, 'local_bench', 'count_invoke_scheme', [launcher], 'scheme'));
     delete process.env.QUILLMAR_BARE_READ_REQUEST;
     rows.bare.push(await instructionsPerCall(host, 'count_echo', 'none', bare, 'bare'));
     process.env.QUILLMAR_BARE_READ_REQUEST = '1';
@@ -64,11 +66,11 @@ const repeats = Number(process.env.QUILLMAR_BENCH_RUNS || 3);
   }
   await host.stop();
   const m = Object.fromEntries(Object.entries(rows).map(([k, v]) => [k, median(v)]));
-  const line = (what, b) => console.log(`${what.padEnd(46)} launcher ${Math.round(m.launcher)}  bare ${Math.round(b)}  ratio ${(m.launcher / b).toFixed(3)}`);
+  const line = (what, a, b) => console.log(`${what.padEnd(50)} launcher ${Math.round(a)}  bare ${Math.round(b)}  ratio ${(a / b).toFixed(3)}`);
   console.log(`UI-process instructions per call, medians of ${repeats} runs of ${calls} calls`);
-  line('against the bare echo', m.bare);
-  line('against a bare echo that reads the request', m.reading);
-  line('against the posted-message echo', m.posted);
-  line('against a posted message with reply', m.reply);
+  line('ipc scheme, against the bare echo', m.scheme, m.bare);
+  line('ipc scheme, against a bare echo reading the request', m.scheme, m.reading);
+  line('invoke, against the posted-message echo', m.launcher, m.posted);
+  line('invoke, against a posted message with reply', m.launcher, m.reply);
   fs.writeFileSync(path.join(__dirname, '../../build/engine-instructions.json'), JSON.stringify({ rows, medians: m }, null, 2));
 })().catch((e) => { console.error(e); process.exit(1); });
