@@ -24,13 +24,7 @@ bool is_reply_text(const std::string& text, char kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz::Harness harness;
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  size_t eol = input.find('\n');
-  std::string origin(input.substr(0, eol));
-  std::string text(eol == std::string_view::npos ? std::string_view() : input.substr(eol + 1));
-  for (size_t at = text.find("$KEY"); at != std::string::npos; at = text.find("$KEY", at)) {
-    text.replace(at, 4, fuzz::kKey);
-  }
+  auto [origin, text] = fuzz::line_and_text(data, size);
 
   auto& page = harness.page();
   page.clear_scripts();

@@ -27,6 +27,24 @@ inline void require(bool holds) {
 
 inline constexpr const char* kKey = "Hk7=x.Q2]rT9@z5&aB#1";
 
+// An input of the form "<first line>\n<text>", in whose text $KEY stands for the process key.
+struct LineAndText {
+  std::string line;
+  std::string text;
+};
+
+inline LineAndText line_and_text(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  size_t eol = input.find('\n');
+  LineAndText out;
+  out.line = std::string(input.substr(0, eol));
+  if (eol != std::string_view::npos) out.text = std::string(input.substr(eol + 1));
+  for (size_t at = out.text.find("$KEY"); at != std::string::npos; at = out.text.find("$KEY", at)) {
+    out.text.replace(at, 4, kKey);
+  }
+  return out;
+}
+
 struct Harness {
   platform::sim::SimPlatform sim;
   Transport transport;
