@@ -83,18 +83,6 @@ Result<FallbackMessage> parse_fallback_message(std::string_view text) {
   return out;
 }
 
-InvokeRequest fallback_call(FallbackMessage message, Url url) {
-  InvokeRequest call;
-  call.cmd = std::move(message.cmd);
-  call.callback = message.callback;
-  call.error = message.error;
-  call.url = std::move(url);
-  call.body = std::move(message.payload);
-  call.headers = std::move(message.headers);
-  call.invoke_key = std::move(message.invoke_key);
-  return call;
-}
-
 void handle_posted_message(const Transport& transport, const std::weak_ptr<WindowEntry>& window,
                            std::string_view text, std::string_view document_url) {
   auto entry = window.lock();
@@ -110,15 +98,23 @@ void handle_posted_message(const Transport& transport, const std::weak_ptr<Windo
   if (!url) return;
 
   std::string document = calling_document(message->headers);
+  InvokeRequest call;
+  call.cmd = message->cmd;
+  call.callback = message->callback;
+  call.error = message->error;
+  call.url = std::move(*url);
+  call.body = std::move(message->payload);
+  call.headers = std::move(message->headers);
+  call.invoke_key = std::move(message->invoke_key);
+
   // Large objects, arrays and byte answers may go through a callback channel, fetched over the
   // `ipc` scheme, unless that scheme is what failed or this is itself a fetch.
   bool may_use_channel =
       message->cmd != kChannelFetchCommand && !message->custom_protocol_ipc_blocked;
-  InvokeRequest call = fallback_call(std::move(*message), std::move(*url));
   ChannelTarget target{transport.loop, transport.channel_data, window, entry->webview_label,
                        std::move(document)};
-  auto deliver = [target = std::move(target), may_use_channel, ok_id = call.callback,
-                  error_id = call.error](CallOutcome outcome) mutable {
+  auto deliver = [target = std::move(target), may_use_channel, ok_id = message->callback,
+                  error_id = message->error](CallOutcome outcome) mutable {
     switch (outcome.kind) {
       case CallOutcome::Kind::Failure:
         run_in_page(*target.loop, target.window, target.document,

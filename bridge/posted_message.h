@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/call.h"
 #include "commands/transport.h"
 #include "platform/http.h"
 
@@ -29,9 +28,6 @@ struct FallbackMessage {
 
 // Parses the posted text; the error text is what the page's console shows.
 Result<FallbackMessage> parse_fallback_message(std::string_view text);
-
-// The call a parsed message makes, from the document at `url`.
-InvokeRequest fallback_call(FallbackMessage message, Url url);
 
 // Handles one posted message of the web view of `window`, on the main thread. Ignored when the
 // web view is gone or `document_url` does not parse; a text that is not a valid message makes
