@@ -6,13 +6,14 @@
 // launcher, not the page itself.
 //
 // A call whose arguments are JSON (and not too long) is posted with a reply
-// where the web view offers one: its text goes as an event on the document to
-// the web view's relay, which takes the event, posts the text, and hands the
-// answer back as another event. Every other call, and every call once the
-// relay has left one event untaken (a web view without replies), goes as an
-// HTTP POST on the ipc scheme. If that fails once (the request, or reading
-// its answer), the page switches for good to the web view's message channel,
-// window.ipc, and resends the failed call there.
+// where the web view offers one: its text goes to the web view's `invoke`
+// message handler, named by the token under which the web view's relay
+// registered this document's origin, and the answer settles the promise of
+// that postMessage. Every other call, and every call once posting has failed
+// (a web view without replies hands no token), goes as an HTTP POST on the
+// ipc scheme. If that fails once (the request, or reading its answer), the
+// page switches for good to the web view's message channel, window.ipc, and
+// resends the failed call there.
 //
 // Every call names its document (the Shell-Document header, on both
 // carriers): a random id drawn when the document starts. The core runs the
@@ -30,21 +31,36 @@
   const postedCallLimit = __TEMPLATE_posted_call_limit__
   // What the posted calls use, bound now: page code that replaces these later
   // changes nothing here.
-  const callEvents = document
   const uncurry = (method) => Function.prototype.call.bind(method)
-  const dispatch = uncurry(EventTarget.prototype.dispatchEvent)
-  const listen = uncurry(EventTarget.prototype.addEventListener)
-  const detailOf = uncurry(Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get)
-  const CallEvent = CustomEvent
+  const thenOf = uncurry(Promise.prototype.then)
   const parseJson = JSON.parse
+  const messageHandlers = window.webkit && window.webkit.messageHandlers
+  const callHandler = messageHandlers && messageHandlers.invoke
 
   const documentId = Array.from(window.crypto.getRandomValues(new Uint32Array(4)), (n) =>
     n.toString(16).padStart(8, '0')
   ).join('')
 
   let customProtocolIpcFailed = false
-  // Whether the web view's relay takes calls; known after the first one.
-  let postedCallsTaken = true
+  // The token that names this document's calls to the `invoke` handler, from
+  // the web view's relay; null until it comes, and for good once posting a
+  // call has failed.
+  let callToken = null
+
+  // The relay, in the web view's own script world, offers the token once and
+  // again on request, whichever of the two start-up scripts runs first; the
+  // first offer taken is the relay's, as no page script has run yet.
+  if (callHandler) {
+    const takeToken = (event) => {
+      const token = event.detail
+      if (callToken !== null || typeof token !== 'string') return
+      event.preventDefault()
+      callToken = token
+      document.removeEventListener('__SHELL_IPC_CALL_TOKEN__', takeToken)
+    }
+    document.addEventListener('__SHELL_IPC_CALL_TOKEN__', takeToken)
+    document.dispatchEvent(new CustomEvent('__SHELL_IPC_CALL_TOKEN_REQUEST__'))
+  }
 
   // Turns values JSON cannot carry into values it can, wherever they sit in
   // the payload; an object can choose its own wire form through the member
@@ -122,25 +138,24 @@
 
   // The answer to a posted call: "<id>:j<JSON>" or "<id>:t<text>" for page
   // callback <id>, as the scheme's answer would have run it.
-  listen(
-    callEvents,
-    '__SHELL_IPC_ANSWER__',
-    (event) => {
-      const text = detailOf(event)
-      const colon = typeof text === 'string' ? text.indexOf(':') : -1
-      if (colon < 1) {
-        return
-      }
-      const id = Number(text.slice(0, colon))
-      const body = text.slice(colon + 2)
-      try {
-        const value = text[colon + 1] === 'j' ? parseJson(body) : body
-        window.__SHELL_INTERNALS__.runCallback(id, value)
-      } catch (reason) {
-        console.error(reason)
-      }
+  function postedCallAnswered(text) {
+    const colon = typeof text === 'string' ? text.indexOf(':') : -1
+    if (colon < 1) {
+      return
     }
-  )
+    const id = Number(text.slice(0, colon))
+    const body = text.slice(colon + 2)
+    try {
+      const value = text[colon + 1] === 'j' ? parseJson(body) : body
+      window.__SHELL_INTERNALS__.runCallback(id, value)
+    } catch (reason) {
+      console.error(reason)
+    }
+  }
+
+  // A call the core drops (a wrong invoke key) is never answered, as on the
+  // scheme.
+  function postedCallDropped() {}
 
   // The headers the bridge sets on the scheme over any of the caller's.
   const bridgeHeaderNames = [
@@ -151,11 +166,11 @@
     'Shell-Document'
   ]
 
-  // The call as one text: the ids, the command as the scheme's address
-  // names it and the key; then the document, the caller's own headers (JSON,
-  // or nothing) and the payload's JSON text (nothing for a payload JSON
-  // cannot carry, read as the scheme's empty body is). False when the relay
-  // left the call untaken.
+  // The call as one text after the token: the ids, the command as the
+  // scheme's address names it and the key; then the document, the caller's
+  // own headers (JSON, or nothing) and the payload's JSON text (nothing for a
+  // payload JSON cannot carry, read as the scheme's empty body is). False
+  // when the web view would not take it.
   function sendAsPostedCall(message, data) {
     const { cmd, callback, error, options } = message
     let headers = ''
@@ -167,17 +182,25 @@
       headers = JSON.stringify(Object.fromEntries(own))
     }
     const text =
-      callback + ' ' + error + ' ' + encodeURIComponent(cmd) + ' ' + invokeKey + '\n' +
-      documentId + '\n' + headers + '\n' + (data === undefined ? '' : data)
-    const event = new CallEvent('__SHELL_IPC_CALL__', { detail: text, cancelable: true })
-    return !dispatch(callEvents, event)
+      callToken + '\n' + callback + ' ' + error + ' ' + encodeURIComponent(cmd) + ' ' +
+      invokeKey + '\n' + documentId + '\n' + headers + '\n' + (data === undefined ? '' : data)
+    let answer
+    try {
+      // Looked up at each call, so a page may wrap it: what it sees is its
+      // own document's token, which grants nothing the page does not have.
+      answer = callHandler.postMessage(text)
+    } catch (reason) {
+      return false
+    }
+    thenOf(answer, postedCallAnswered, postedCallDropped)
+    return true
   }
 
   function sendOverCustomProtocol(message) {
     const { cmd, callback, error, payload, options } = message
     const { contentType, data } = processIpcMessage(payload)
     if (
-      postedCallsTaken &&
+      callToken !== null &&
       contentType === 'application/json' &&
       cmd !== fetchChannelDataCommand &&
       !(data && data.length > postedCallLimit)
@@ -185,7 +208,7 @@
       if (sendAsPostedCall(message, data)) {
         return
       }
-      postedCallsTaken = false
+      callToken = null
     }
 
     const bridgeHeaders = {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gtk/call_origins.h"
 #include "platform/gtk/download_guard.h"
 #include "platform/gtk/file_drop.h"
 #include "platform/gtk/webkit_compat.h"
@@ -106,6 +107,8 @@ class NativeWindow final : public Window {
 #if QUILLMAR_WEBKIT_MESSAGE_REPLIES
   static gboolean on_script_call(WebKitUserContentManager*, JSCValue* value,
                                  WebKitScriptMessageReply* reply, gpointer self);
+  static void on_call_origin(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                             gpointer self);
 #endif
   static void on_top_activation(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
@@ -141,6 +144,7 @@ class NativeWindow final : public Window {
   GtkWidget* window_ = nullptr;
   WebKitWebView* webview_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;  // owned reference
+  CallOrigins call_origins_;  // the top documents' origins, by the token of their calls
   std::unique_ptr<GtkWindowMenus> menus_;
   GdkWindowState state_ = GdkWindowState(0);
   RequestLink link_{*this};

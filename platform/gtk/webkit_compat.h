@@ -14,8 +14,8 @@ inline JSCValue* script_message_value(WebKitJavascriptResult* result) {
 }
 
 // Whether a posted message may be answered through the promise the page's postMessage returns
-// (since 2.40). Without it the relay finds no handler for calls, and every call takes the `ipc`
-// scheme. Goes when 2.40 is the oldest supported engine.
+// (since 2.40). Without it the bridge is given no token for its calls, and every call takes the
+// `ipc` scheme. Goes when 2.40 is the oldest supported engine.
 #define QUILLMAR_WEBKIT_MESSAGE_REPLIES WEBKIT_CHECK_VERSION(2, 40, 0)
 
 // Whether a response is the top document's own (not a subresource's or a child frame's). The

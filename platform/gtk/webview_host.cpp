@@ -52,13 +52,19 @@ Result<void> NativeWindow::attach_webview(WebKitWebContext* context, const WebVi
   }
   g_signal_connect(content_, "script-message-received::ipc", G_CALLBACK(on_script_message), this);
 #if QUILLMAR_WEBKIT_MESSAGE_REPLIES
-  // Calls with JSON arguments, answered through the promise of the relay's postMessage.
+  // Calls with JSON arguments, posted by the bridge in the page's own world and answered
+  // through the promise of its postMessage; each names the document that posted it by the
+  // token under which the relay registered that document's origin.
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(content_, "invoke",
-                                                                              kBridgeWorld)) {
+                                                                              nullptr) ||
+      !webkit_user_content_manager_register_script_message_handler_in_world(
+          content_, "invokeOrigin", kBridgeWorld)) {
     return make_error("failed to create webview: cannot register the message handler");
   }
   g_signal_connect(content_, "script-message-with-reply-received::invoke",
                    G_CALLBACK(on_script_call), this);
+  g_signal_connect(content_, "script-message-received::invokeOrigin", G_CALLBACK(on_call_origin),
+                   this);
 #endif
   // Where the player last acted, for the downloads guard: from the same world, top document only.
   WebKitUserScript* activation = webkit_user_script_new_for_world(
@@ -383,16 +389,25 @@ gboolean NativeWindow::on_script_call(WebKitUserContentManager*, JSCValue* value
   // Taken whatever comes: a message that goes nowhere is rejected as the reply is let go.
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   if (!w->webview_ || !w->handlers_.on_call || !jsc_value_is_string(value)) return TRUE;
-  // The relay sends the document's origin, a line break and the call (one text is cheaper to
-  // carry than an object); an origin holds no line break.
+  // The bridge sends its document's token, a line break and the call: one text is cheaper to
+  // carry than an object. A token the relay never registered names no document: dropped.
   std::string text = string_of(value);
   const size_t at = text.find('\n');
   if (at == std::string::npos) return TRUE;
-  std::string origin = text.substr(0, at);
+  auto origin = w->call_origins_.find(std::string_view(text).substr(0, at));
+  if (!origin) return TRUE;
+  std::string origin_text(*origin);
   text.erase(0, at + 1);
-  w->handlers_.on_call(std::move(text), std::move(origin),
+  w->handlers_.on_call(std::move(text), std::move(origin_text),
                        [pending](std::string answer) { pending->answer(answer); });
   return TRUE;
+}
+
+void NativeWindow::on_call_origin(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                  gpointer self) {
+  auto* w = static_cast<NativeWindow*>(self);
+  JSCValue* value = compat::script_message_value(result);
+  if (jsc_value_is_string(value)) w->call_origins_.remember(string_of(value));
 }
 #endif
 

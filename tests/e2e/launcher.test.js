@@ -44,8 +44,7 @@ test('the game page may use its window calls and nothing else', async () => {
   assert.deepEqual(r.minimize, refused('plugin:window|minimize'));
   assert.deepEqual(r.title, refused('plugin:window|title'));
   assert.equal(r.postedCalls, 4, 'JSON calls are posted with a reply');
-  assert.equal(r.forgedTaken, true);
-  assert.equal(r.forgedAnswer, null, 'a call with a wrong invoke key gets no answer');
+  assert.ok(r.forged.rejected, `a call with a wrong invoke key gets no answer: ${JSON.stringify(r.forged)}`);
   // Reading the answer at all shows that it allowed the page's origin.
   assert.deepEqual(r.raw, { status: 500, text: 'missing Shell-Invoke-Key header' });
   assert.notEqual(r.wrongKey.state, 'fulfilled', 'a wrong invoke key gets no answer');
@@ -89,8 +88,8 @@ test('a child frame cannot post a call as the page that holds it', async () => {
   assert.equal(r.keyLearned, true);
   assert.notEqual(r.frame.handler, 'posted', 'no message handler in a child frame');
   assert.equal(r.frame.event, 'SecurityError', 'no way into the page from another origin');
-  assert.notEqual(r.frame.callHandler, 'posted', 'no handler for calls in a child frame');
-  assert.equal(r.frame.callEvent, 'SecurityError');
+  assert.equal(r.frame.callHandler, 'rejected', "a call without the page's token is dropped");
+  assert.equal(r.frame.tokenRequest, 'SecurityError');
   assert.deepEqual(r.after, refused('greet'));
   assert.equal(r.answered, null, "the frame's call was not taken for the page's");
   assert.equal(await app.close(), 0);

@@ -137,8 +137,8 @@ test('window.ipc is frozen and hands its text to the relay with what it captured
   page.window.ipc.postMessage('{"b":2}')
   page.window.ipc.postMessage(7)
   assert.deepEqual(page.posted, ['{"a":1}', '{"b":2}', '7'])
-  // The message handler itself is not on the page: it lives in the relay's script world.
-  assert.equal(page.window.webkit, undefined)
+  // The channel's message handler is not on the page: it lives in the relay's script world.
+  assert.equal(page.window.webkit?.messageHandlers.ipc, undefined)
 })
 
 test('prototype freezing is applied only when configured, and the bridge still works', async () => {

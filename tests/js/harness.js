@@ -1,9 +1,9 @@
 'use strict'
 // Loads into a jsdom page the start-up scripts that the core itself assembles
 // (tests/tools/page_scripts_dump prints them), with fakes for the carriers:
-// fetch (the ipc scheme) and the web view's message relay, which takes the
-// texts that window.ipc dispatches as events on the document and, on Linux,
-// the calls posted with a reply.
+// fetch (the ipc scheme), the web view's message relay, which takes the texts
+// that window.ipc dispatches as events on the document, and on Linux the
+// handler of calls posted with a reply.
 
 const fs = require('node:fs')
 const path = require('node:path')
@@ -248,7 +248,7 @@ function createPage(options = {}) {
     page.posted.push(event.detail)
   })
   if ((options.osName || pageOs) === 'linux' && options.postedCalls !== false) {
-    relayPostedCalls(page, options.osName || pageOs)
+    relayPostedCalls(page, options.osName || pageOs, options.relayAfterBridge)
   }
 
   if (options.setup) {
@@ -258,6 +258,7 @@ function createPage(options = {}) {
   for (const script of scripts) {
     window.eval(script.source)
   }
+  if (options.relayAfterBridge) page.startRelay()
 
   page.internals = window.__SHELL_INTERNALS__
   page.postedMessages = () => page.posted.map((text) => JSON.parse(text))
@@ -280,64 +281,81 @@ function readPostedCall(text) {
   }
 }
 
-// Plays the relay of calls posted with a reply, and the core behind it: the
-// call is handed to `fetchHandler` as the request the scheme would have
-// carried (marked `carrier: 'posted call'`), and its response goes back as
-// the core's reply text: "<id>:j<JSON>" or "<id>:t<text>". An answer in bytes
-// reaches the callback directly, as the core's callback message would bring
-// it. A handler that throws drops the call, as the core drops one with a
-// wrong key.
-function relayPostedCalls(page, osName) {
+// Plays the web view's side of calls posted with a reply: the relay, which
+// registers the document's origin under a token and hands the token to the
+// bridge (offered at once and on request, as the relay runs before or after
+// the bridge: `relayAfterBridge` makes the page call `page.startRelay()`
+// after its scripts), and the page world's `invoke` handler with the core
+// behind it. The call is handed to `fetchHandler` as the request the scheme
+// would have carried (marked `carrier: 'posted call'`), and its response
+// goes back as the core's reply text: "<id>:j<JSON>" or "<id>:t<text>". An
+// answer in bytes reaches the callback directly, as the core's callback
+// message would bring it. A call with another token, or whose handler
+// throws, is dropped, as the core drops one with a wrong key: its promise
+// rejects.
+function relayPostedCalls(page, osName, relayAfterBridge) {
   const { window } = page
+  const { document } = window
   page.postedCalls = []
-  window.document.addEventListener('__SHELL_IPC_CALL__', (event) => {
-    if (typeof event.detail !== 'string') return
-    event.preventDefault()
-    const call = readPostedCall(event.detail)
-    page.postedCalls.push(call)
-    const headers = {}
-    for (const [name, value] of Object.entries(call.headers)) {
-      headers[name.toLowerCase()] = value
+  page.callToken = 'a1b2c3d4e5f60718293a4b5c6d7e8f90'
+  const offer = () =>
+    !document.dispatchEvent(
+      new window.CustomEvent('__SHELL_IPC_CALL_TOKEN__', { detail: page.callToken, cancelable: true })
+    )
+  page.startRelay = () => {
+    if (offer()) return
+    const requested = () => {
+      if (offer()) document.removeEventListener('__SHELL_IPC_CALL_TOKEN_REQUEST__', requested)
     }
-    Object.assign(headers, {
-      'content-type': 'application/json',
-      'shell-callback': String(call.callback),
-      'shell-error': String(call.error),
-      'shell-invoke-key': call.key,
-      'shell-document': call.document
-    })
-    const request = {
-      carrier: 'posted call',
-      url: ipcUrl(call.cmd, osName),
-      method: 'POST',
-      headers,
-      body: call.payload
+    document.addEventListener('__SHELL_IPC_CALL_TOKEN_REQUEST__', requested)
+  }
+  if (!relayAfterBridge) page.startRelay()
+
+  const invoke = {
+    postMessage(text) {
+      const at = String(text).indexOf('\n')
+      if (at < 0 || text.slice(0, at) !== page.callToken) {
+        return window.Promise.reject(new window.Error('no answer'))
+      }
+      return window.Promise.resolve(answerPostedCall(page, osName, text.slice(at + 1)))
     }
-    page.requests.push(request)
-    let answered
-    try {
-      answered = Promise.resolve(page.fetchHandler(request))
-    } catch (reason) {
-      answered = Promise.reject(reason)
-    }
-    answered
-      .then(async (response) => {
-        const ok = response.headers.get('Shell-Response') === 'ok'
-        const id = ok ? call.callback : call.error
-        const type = (response.headers.get('Content-Type') || '').split(',')[0]
-        if (type !== 'application/json' && type !== 'text/plain') {
-          const bytes = await response.arrayBuffer()
-          window.__SHELL_INTERNALS__.runCallback(id, bytes)
-          return
-        }
-        const kind = type === 'application/json' ? 'j' : 't'
-        const answer = `${id}:${kind}${await response.text()}`
-        window.document.dispatchEvent(
-          new window.CustomEvent('__SHELL_IPC_ANSWER__', { detail: answer })
-        )
-      })
-      .catch(() => {})
+  }
+  Object.defineProperty(window, 'webkit', { value: { messageHandlers: { invoke } } })
+}
+
+async function answerPostedCall(page, osName, text) {
+  const call = readPostedCall(text)
+  page.postedCalls.push(call)
+  const headers = {}
+  for (const [name, value] of Object.entries(call.headers)) {
+    headers[name.toLowerCase()] = value
+  }
+  Object.assign(headers, {
+    'content-type': 'application/json',
+    'shell-callback': String(call.callback),
+    'shell-error': String(call.error),
+    'shell-invoke-key': call.key,
+    'shell-document': call.document
   })
+  const request = {
+    carrier: 'posted call',
+    url: ipcUrl(call.cmd, osName),
+    method: 'POST',
+    headers,
+    body: call.payload
+  }
+  page.requests.push(request)
+  const response = await page.fetchHandler(request)
+  const ok = response.headers.get('Shell-Response') === 'ok'
+  const id = ok ? call.callback : call.error
+  const type = (response.headers.get('Content-Type') || '').split(',')[0]
+  if (type !== 'application/json' && type !== 'text/plain') {
+    const bytes = await response.arrayBuffer()
+    page.window.__SHELL_INTERNALS__.runCallback(id, bytes)
+    return ''
+  }
+  const kind = type === 'application/json' ? 'j' : 't'
+  return `${id}:${kind}${await response.text()}`
 }
 
 // Runs `body` as strict-mode page code; answers the name of the error it

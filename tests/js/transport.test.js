@@ -179,7 +179,7 @@ test('a posted call carries the ids, the command, the key, the document, the cal
   assert.equal(page.posted.length, 0)
 })
 
-test('bytes, long JSON and the channel fetch take the scheme, and so does every call once one is left untaken', () => {
+test('bytes, long JSON and the channel fetch take the scheme, and so does every call once posting fails', () => {
   const page = createPage({ osName: 'linux' })
   page.internals.invoke('plugin:demo|bytes', new Uint8Array([1, 2]))
   page.internals.invoke('plugin:demo|long', { text: 'x'.repeat(64 * 1024) })
@@ -197,16 +197,36 @@ test('bytes, long JSON and the channel fetch take the scheme, and so does every 
     ]
   )
 
-  // A web view whose relay takes no calls (no replies in its engine).
+  // A web view without replies hands no token; one whose handler will not take
+  // a message turns the page to the scheme for good, with that call.
   const bare = createPage({ osName: 'linux', postedCalls: false })
-  let offered = 0
-  bare.window.document.addEventListener('__SHELL_IPC_CALL__', () => {
-    offered += 1
-  })
   bare.internals.invoke('plugin:demo|a', {})
-  bare.internals.invoke('plugin:demo|b', {})
+  const refusing = createPage({ osName: 'linux' })
+  let offered = 0
+  refusing.window.webkit.messageHandlers.invoke.postMessage = () => {
+    offered += 1
+    throw new refusing.window.TypeError('not serializable')
+  }
+  refusing.internals.invoke('plugin:demo|a', {})
+  refusing.internals.invoke('plugin:demo|b', {})
   assert.equal(offered, 1)
-  assert.deepEqual(bare.requests.map((request) => commandOf(request.url)), ['plugin:demo|a', 'plugin:demo|b'])
+  for (const page of [bare, refusing]) {
+    assert.deepEqual(
+      page.requests.map((request) => [commandOf(request.url), request.carrier || 'scheme']),
+      page === bare ? [['plugin:demo|a', 'scheme']] : [['plugin:demo|a', 'scheme'], ['plugin:demo|b', 'scheme']]
+    )
+  }
+})
+
+test('the bridge takes the relay\'s token whichever script runs first, and no later offer', async () => {
+  for (const relayAfterBridge of [false, true]) {
+    const page = createPage({ osName: 'linux', relayAfterBridge })
+    // A page script that offers its own token later is not heard.
+    const offer = new page.window.CustomEvent('__SHELL_IPC_CALL_TOKEN__', { detail: 'forged', cancelable: true })
+    assert.equal(page.window.document.dispatchEvent(offer), true, `relay after bridge: ${relayAfterBridge}`)
+    assert.equal(await page.internals.invoke('plugin:demo|run', {}), null)
+    assert.equal(page.requests[0].carrier, 'posted call')
+  }
 })
 
 test('a failure on the ipc scheme resends the call once on the message channel, then sticks', async () => {

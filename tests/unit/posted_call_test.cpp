@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// The posting document's origin, as the relay sends it.
+// The posting document's origin, as the backend names it.
 constexpr std::string_view kOrigin = "https://game.example";
 
 // A call's text as the page's bridge makes it.

@@ -22,16 +22,26 @@ window.e2e = {
   invoke(cmd, args) {
     return window.__SHELL__.core.invoke(cmd, args);
   },
-  // Calls the bridge has posted with a reply since countPostedCalls: counted before the web
-  // view's relay sees them.
+  // Calls the bridge has posted with a reply since countPostedCalls, and the text of the last
+  // one (it names the document's token).
   postedCalls: 0,
+  lastPostedCall: null,
+  // The bridge looks the handler's postMessage up at each call, so a page may wrap it.
   countPostedCalls() {
-    window.addEventListener('__SHELL_IPC_CALL__', () => { window.e2e.postedCalls += 1; }, true);
+    const handler = window.webkit.messageHandlers.invoke;
+    const post = handler.postMessage;
+    handler.postMessage = function (text) {
+      window.e2e.postedCalls += 1;
+      window.e2e.lastPostedCall = text;
+      return post.call(this, text);
+    };
   },
-  // Keeps every later call from the relay, as a web view without replies would: the bridge then
-  // sends its calls over the ipc scheme.
-  keepCallsFromRelay() {
-    window.addEventListener('__SHELL_IPC_CALL__', (event) => event.stopImmediatePropagation(), true);
+  // Makes the handler of posted calls refuse the next call, as a web view that cannot take it
+  // would: the bridge then sends that call and every later one over the ipc scheme.
+  keepCallsFromHandler() {
+    window.webkit.messageHandlers.invoke.postMessage = () => {
+      throw new TypeError('kept from the handler');
+    };
   },
 };
 

@@ -9,18 +9,12 @@
   r.title = await e2e.settle(e2e.invoke('plugin:window|title'));
   r.postedCalls = e2e.postedCalls;
 
-  // A call posted with a wrong invoke key is dropped: the relay hands back no answer for it.
-  let forgedAnswer = null;
-  document.addEventListener('__SHELL_IPC_ANSWER__', (event) => {
-    if (event.detail.startsWith('7:') || event.detail.startsWith('8:')) forgedAnswer = event.detail;
-  });
-  const forged = new CustomEvent('__SHELL_IPC_CALL__', {
-    cancelable: true,
-    detail: `7 8 plugin%3Awindow%7Ccenter 00000000000000000000\n${internals.documentId}\n\n{}`,
-  });
-  r.forgedTaken = !document.dispatchEvent(forged);
-  await e2e.settle(e2e.invoke('greet', { name: 'after' }));
-  r.forgedAnswer = forgedAnswer;
+  // A call posted with the document's own token but a wrong invoke key is dropped: it is let go
+  // unanswered, which rejects its postMessage.
+  const token = e2e.lastPostedCall.slice(0, e2e.lastPostedCall.indexOf('\n'));
+  r.forged = await window.webkit.messageHandlers.invoke
+    .postMessage(`${token}\n7 8 plugin%3Awindow%7Ccenter 00000000000000000000\n${internals.documentId}\n\n{}`)
+    .then((answer) => ({ answer }), (reason) => ({ rejected: String(reason) }));
 
   const raw = await fetch('ipc://localhost/greet', { method: 'POST' });
   r.raw = { status: raw.status, text: await raw.text() };

@@ -1,7 +1,7 @@
 // A child frame of another origin (a sandboxed frame has an opaque one) that knows the invoke
 // key, as any script of the game page can learn it, tries to post a call as the game page.
 (async () => {
-  e2e.keepCallsFromRelay();
+  e2e.keepCallsFromHandler();
   const internals = window.__SHELL_INTERNALS__;
   const realFetch = window.fetch;
   let key = null;
@@ -28,7 +28,7 @@
   const frame = document.createElement('iframe');
   frame.sandbox = 'allow-scripts';
   frame.srcdoc = `<script>
-    addEventListener('message', (event) => {
+    addEventListener('message', async (event) => {
       const tries = {};
       try {
         window.webkit.messageHandlers.ipc.postMessage(event.data.message);
@@ -38,14 +38,17 @@
         parent.document.dispatchEvent(new CustomEvent('__SHELL_IPC_MESSAGE__', { detail: event.data.message }));
         tries.event = 'dispatched';
       } catch (e) { tries.event = e.name; }
+      // The handler of posted calls is in every frame, but a call must name the token of the
+      // document it speaks for, which only that document's bridge was handed.
       try {
-        window.webkit.messageHandlers.invoke.postMessage('https://127.0.0.1/QUILLMAR.html' + '\\n' + event.data.postedCall);
-        tries.callHandler = 'posted';
+        tries.callHandler = await window.webkit.messageHandlers.invoke
+          .postMessage('0123456789abcdef0123456789abcdef' + '\\n' + event.data.postedCall)
+          .then(() => 'answered', () => 'rejected');
       } catch (e) { tries.callHandler = e.name; }
       try {
-        parent.document.dispatchEvent(new CustomEvent('__SHELL_IPC_CALL__', { detail: event.data.postedCall, cancelable: true }));
-        tries.callEvent = 'dispatched';
-      } catch (e) { tries.callEvent = e.name; }
+        parent.document.dispatchEvent(new CustomEvent('__SHELL_IPC_CALL_TOKEN_REQUEST__'));
+        tries.tokenRequest = 'dispatched';
+      } catch (e) { tries.tokenRequest = e.name; }
       parent.postMessage(tries, '*');
     });
     parent.postMessage('ready', '*');

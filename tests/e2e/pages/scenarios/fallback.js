@@ -1,6 +1,6 @@
 // With the custom scheme failing, calls go through the posted-message carrier and still answer.
 (async () => {
-  e2e.keepCallsFromRelay();
+  e2e.keepCallsFromHandler();
   const realFetch = window.fetch;
   let ipcAttempts = 0;
   window.fetch = (input, init) => {

@@ -10,7 +10,7 @@
   const r = { origin: self.origin };
   r.reply = await e2e.settle(e2e.invoke('plugin:window|set_fullscreen', { value: false }));
   r.postedCalls = e2e.postedCalls;
-  e2e.keepCallsFromRelay();
+  e2e.keepCallsFromHandler();
   r.scheme = await e2e.settle(e2e.invoke('plugin:window|set_fullscreen', { value: false }));
   // Then through the posted-message carrier, as when the custom scheme fails.
   const realFetch = window.fetch;
