@@ -31,8 +31,7 @@
   const postedCallLimit = __TEMPLATE_posted_call_limit__
   // What the posted calls use, bound now: page code that replaces these later
   // changes nothing here.
-  const uncurry = (method) => Function.prototype.call.bind(method)
-  const thenOf = uncurry(Promise.prototype.then)
+  const thenOf = Function.prototype.call.bind(Promise.prototype.then)
   const parseJson = JSON.parse
   const messageHandlers = window.webkit && window.webkit.messageHandlers
   const callHandler = messageHandlers && messageHandlers.invoke

@@ -60,14 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& page = harness->page();
   if (gone) page.page_closes_webview();
   int answers = 0;
-  int dispatched_before = harness->dispatched;
-  page.send_scheme_request("ipc", std::move(request), [&](platform::SchemeResponse r) {
-    ++answers;
-    fuzz::require(r.headers.find("Access-Control-Allow-Origin") != nullptr);
-    fuzz::require(r.headers.find("Access-Control-Expose-Headers") != nullptr);
+  bool dispatched = harness->dispatches([&] {
+    page.send_scheme_request("ipc", std::move(request), [&](platform::SchemeResponse r) {
+      ++answers;
+      fuzz::require(r.headers.find("Access-Control-Allow-Origin") != nullptr);
+      fuzz::require(r.headers.find("Access-Control-Expose-Headers") != nullptr);
+    });
   });
-  harness->sim.sim_loop().run_pending();
-  bool dispatched = harness->dispatched != dispatched_before;
 
   fuzz::require(answers <= 1);
   fuzz::require(answers == 1 || wrong_key);

@@ -24,15 +24,15 @@ bool is_reply_text(const std::string& text, char kind) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz::Harness harness;
-  auto [origin, text] = fuzz::line_and_text(data, size);
+  const auto input = fuzz::line_and_text(data, size);  // the origin, the text
 
   auto& page = harness.page();
   page.clear_scripts();
-  int dispatched_before = harness.dispatched;
   auto replies = std::make_shared<std::vector<std::string>>();
-  page.post_call(text, origin, [replies](std::string answer) { replies->push_back(answer); });
-  harness.sim.sim_loop().run_pending();
-  bool dispatched = harness.dispatched != dispatched_before;
+  bool dispatched = harness.dispatches([&] {
+    page.post_call(input.text, input.line,
+                   [replies](std::string answer) { replies->push_back(answer); });
+  });
 
   fuzz::require(replies->size() <= 1);
   if (dispatched) {

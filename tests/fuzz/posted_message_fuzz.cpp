@@ -9,14 +9,11 @@ using namespace quillmar;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz::Harness harness;
-  auto [url, text] = fuzz::line_and_text(data, size);
+  const auto input = fuzz::line_and_text(data, size);  // the document URL, the text
 
   auto& page = harness.page();
   page.clear_scripts();
-  int dispatched_before = harness.dispatched;
-  page.post_message(text, url);
-  harness.sim.sim_loop().run_pending();
-  bool dispatched = harness.dispatched != dispatched_before;
+  bool dispatched = harness.dispatches([&] { page.post_message(input.text, input.line); });
 
   fuzz::require(page.scripts().size() <= 1);
   fuzz::require(!dispatched || page.scripts().size() == 1);

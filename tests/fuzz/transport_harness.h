@@ -77,6 +77,15 @@ struct Harness {
 
   platform::sim::SimWindow& page() { return *sim.window("main"); }
 
+  // Runs `send` and what it left for the main loop; whether that dispatched a call.
+  template <typename Send>
+  bool dispatches(Send&& send) {
+    const int before = dispatched;
+    send();
+    sim.sim_loop().run_pending();
+    return dispatched != before;
+  }
+
   static void answer(const InvokeRequest& call, Responder& responder) {
     if (const auto* bytes = std::get_if<Bytes>(&call.body)) {
       responder.ok_bytes(*bytes);
