@@ -65,6 +65,10 @@
   // the payload; an object can choose its own wire form through the member
   // named by serializeToIpcKey (a channel becomes its reference text).
   function replacer(_key, value) {
+    // Most values are texts and numbers: none of them changes.
+    if (typeof value !== 'object' || value === null) {
+      return value
+    }
     if (value instanceof Map) {
       return Object.fromEntries(value.entries())
     }
@@ -74,11 +78,7 @@
     if (value instanceof ArrayBuffer) {
       return Array.from(new Uint8Array(value))
     }
-    if (
-      value !== null &&
-      typeof value === 'object' &&
-      typeof value[serializeToIpcKey] === 'function'
-    ) {
+    if (typeof value[serializeToIpcKey] === 'function') {
       return value[serializeToIpcKey]()
     }
     return value
