@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "platform/gtk/engine_sandbox.h"
-#include "platform/gtk/memory_return.h"
 #include "platform/gtk/native_window.h"
 #include "platform/gtk/scheme_bridge.h"
 #include "platform/os_random.h"
@@ -49,7 +48,6 @@ Result<std::unique_ptr<GtkPlatform>> GtkPlatform::create() {
       return make_error("cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set");
     return make_error("cannot open a display: " + tried + " cannot be reached");
   }
-  keep_large_blocks_apart();
   return std::make_unique<GtkPlatform>(Token{});
 }
 

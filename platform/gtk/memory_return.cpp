@@ -47,12 +47,6 @@ gboolean trim_when_quiet(gpointer) {
 
 }  // namespace
 
-void keep_large_blocks_apart() {
-#if defined(__GLIBC__)
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kSeparateBlockBytes));
-#endif
-}
-
 void note_traffic(size_t bytes) {
   Traffic& t = traffic();
   t.since_trim += bytes;

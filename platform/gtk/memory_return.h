@@ -8,18 +8,15 @@
 // takes a few milliseconds of the main thread; and once more kFollowUpMs later, as the engine
 // lets go of the last buffers it was handed (answer bodies it was still reading, scripts it was
 // still sending) a little after the traffic ends.
+//
+// While traffic lasts, large blocks stay in the heap and are reused. Giving each its own mapping
+// would hand it back at once, but every 16 MiB channel message would then fault in fresh pages,
+// about a fifth of its time; the trim returns the same memory once the burst is over.
 #pragma once
 
 #include <cstddef>
 
 namespace quillmar::platform::gtk {
-
-// Blocks of kSeparateBlockBytes or more get mappings of their own, which go back to the system
-// as soon as they are freed, instead of glibc's default that raises this threshold to the size
-// of the largest block freed so far (up to 32 MiB): then every 16 MiB channel message would stay
-// in the heap after it was fetched. Called once at start.
-inline constexpr size_t kSeparateBlockBytes = size_t{256} << 10;
-void keep_large_blocks_apart();
 
 inline constexpr size_t kBurstBytes = size_t{32} << 20;
 inline constexpr unsigned kQuietMs = 1000;
